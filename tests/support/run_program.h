@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+struct ProgramRun {
+    std::string output;   // everything the program wrote to standard output
+    std::string errors;   // everything it wrote to standard error
+    int exitStatus;   // exit status, or -1 if it did not exit normally
+};
+
+// Runs `program` with `arguments` (argv[1] onwards), no standard input, and
+// captures both output streams.
+ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments);
+
+}   // namespace testsupport
