@@ -24,6 +24,9 @@ struct ReportCase {
     std::vector<Row> rows;
 };
 
+// Failures name the case rather than dump its bytes.
+void PrintTo(const ReportCase& c, std::ostream* out) { *out << c.name; }
+
 const std::vector<Row> kRowsFor50MHz = {{"2a012", 50000000}, {"3b022", 50250000}, {"4b032", 49800000}};
 
 std::string expectedOutput(const ReportCase& c)

@@ -1,0 +1,182 @@
+// blit and both block primitives against the per-pixel model over generated
+// geometries, with every buffer inside a guard area: the library must write
+// exactly what the model writes, nothing around it, and leave its source as
+// it was.
+
+#include "blit_model.h"
+#include "canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::int64_t kGuard = 24;
+
+// Collects failing geometries and reports the first few of them.
+class Failures {
+public:
+    void add(const std::string& what)
+    {
+        if (count_++ < 8)
+            first_ += "  " + what + "\n";
+    }
+    void expectNone(std::size_t cases) const
+    {
+        EXPECT_EQ(count_, 0u) << "of " << cases << " geometries; the first:\n" << first_;
+    }
+
+private:
+    std::size_t count_ = 0;
+    std::string first_;
+};
+
+struct BlitCase {
+    std::int32_t width, height;
+    std::uint8_t rotation;
+    std::int32_t dstPitch, dstHeight, blockWidth, blockHeight;
+
+    std::string describe() const
+    {
+        std::ostringstream s;
+        s << "blit " << width << "x" << height << " rotation " << int(rotation) << " dstPitch " << dstPitch
+          << " dstHeight " << dstHeight << " tiles " << blockWidth << "x" << blockHeight;
+        return s.str();
+    }
+};
+
+bool blitMatchesModel(const BlitCase& c)
+{
+    const blitmodel::Footprint area = blitmodel::footprint(c.width, c.height, c.rotation, c.dstPitch, c.dstHeight);
+    // The source has no guard: reads past it are what AddressSanitizer sees.
+    const Canvas source(c.height, c.width, c.width, 1, 0);
+    Canvas expected(area.rows, area.columns, area.pitch, 2, kGuard);
+    Canvas actual = expected;
+    blitmodel::blit(expected.origin(), source.origin(), c.width, c.height, c.rotation, c.dstPitch, c.dstHeight,
+        c.blockWidth, c.blockHeight);
+    zrBlitter::blit(actual.origin(), source.origin(), c.width, c.height, zrBlitter::ROTATION(c.rotation),
+        c.dstPitch, c.dstHeight, c.blockWidth, c.blockHeight);
+    return actual == expected && source == Canvas(c.height, c.width, c.width, 1, 0);
+}
+
+// Destination pitches around the turned rectangle's row length `row`:
+// exact, wider, narrower (0 included) and negative, each with a height that
+// does and one that does not match `rows`, plus both -1 defaults.
+std::vector<std::pair<std::int32_t, std::int32_t>> destinationGeometries(std::int32_t row, std::int32_t rows)
+{
+    return {{-1, -1}, {1000, -1}, {-1, 7}, {row, rows}, {row, rows + 1}, {row + 5, rows}, {row - 1, rows},
+        {row / 2, 0}, {0, rows}, {-row - 3, rows}, {-(row / 2) - 2, 100}};
+}
+
+TEST(BlitDifferential, MatchesTheModelForEveryRotationAndGeometry)
+{
+    const std::int32_t sizes[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 12, 16, 17, 23, 33};
+    const std::pair<std::int32_t, std::int32_t> tiles[] = {{1, 1}, {2, 2}, {3, 2}, {2, 5}, {4, 4}, {8, 8},
+        {7, 3}, {16, 1}, {0, 4}, {4, 0}, {-2, 2}};
+    const std::uint8_t rotations[] = {0, 1, 2, 3, 4, 5, 255};
+    Failures failures;
+    std::size_t cases = 0;
+    for (std::int32_t width : sizes) {
+        for (std::int32_t height : sizes) {
+            for (std::uint8_t rotation : rotations) {
+                const bool quarter = rotation == 1 || rotation == 3;
+                const std::int32_t row = quarter ? height : width;
+                for (const auto& [dstPitch, dstHeight] : destinationGeometries(row, quarter ? width : height)) {
+                    std::vector<std::pair<std::int32_t, std::int32_t>> tileSizes(std::begin(tiles), std::end(tiles));
+                    tileSizes.push_back({width, height});   // the whole source as one tile
+                    if (!quarter)
+                        tileSizes = {{0, 0}};
+                    for (const auto& [blockWidth, blockHeight] : tileSizes) {
+                        const BlitCase c{width, height, rotation, dstPitch, dstHeight, blockWidth, blockHeight};
+                        ++cases;
+                        if (!blitMatchesModel(c))
+                            failures.add(c.describe());
+                    }
+                }
+            }
+        }
+    }
+    failures.expectNone(cases);
+}
+
+TEST(BlitDifferential, NegativeSizesTouchNothing)
+{
+    Failures failures;
+    std::size_t cases = 0;
+    for (std::uint8_t rotation = 0; rotation < 4; ++rotation) {
+        for (const auto& [width, height] : {std::pair{-1, 4}, {4, -1}, {-3, -5}, {-2147483647 - 1, 3}}) {
+            const BlitCase c{width, height, rotation, 4, 4, 2, 2};
+            Canvas untouched(8, 8, 8, 2, kGuard);
+            Canvas dst = untouched;
+            const Canvas source(8, 8, 8, 1, 0);
+            zrBlitter::blit(dst.origin(), source.origin(), width, height, zrBlitter::ROTATION(rotation), 4, 4, 2, 2);
+            ++cases;
+            if (!(dst == untouched))
+                failures.add(c.describe());
+        }
+    }
+    failures.expectNone(cases);
+}
+
+struct BlockCase {
+    bool clockwise;
+    std::uint32_t dstPitch, srcPitch, blockWidth, blockHeight;
+
+    std::string describe() const
+    {
+        std::ostringstream s;
+        s << (clockwise ? "rotateBlockCW" : "rotateBlockCCW") << " block " << blockWidth << "x" << blockHeight
+          << " dstPitch " << std::int32_t(dstPitch) << " srcPitch " << std::int32_t(srcPitch);
+        return s.str();
+    }
+};
+
+bool blockMatchesModel(const BlockCase& c)
+{
+    const std::int64_t dstStride = std::int32_t(c.dstPitch);
+    const std::int64_t srcStride = std::int32_t(c.srcPitch);
+    const Canvas source(c.blockHeight, c.blockWidth, srcStride, 3, 0);
+    Canvas expected(c.blockWidth, c.blockHeight, dstStride, 4, kGuard);
+    Canvas actual = expected;
+    blitmodel::rotateBlock(
+        c.clockwise, expected.origin(), dstStride, source.origin(), srcStride, c.blockWidth, c.blockHeight);
+    (c.clockwise ? zrBlitter::rotateBlockCW : zrBlitter::rotateBlockCCW)(
+        actual.origin(), c.dstPitch, source.origin(), c.srcPitch, c.blockWidth, c.blockHeight);
+    return actual == expected && source == Canvas(c.blockHeight, c.blockWidth, srcStride, 3, 0);
+}
+
+TEST(BlockDifferential, MatchesTheModelForEveryShapeAndPitch)
+{
+    // Every width up to 34 covers each remainder of an eight-fold unrolled
+    // row copy; the larger ones cover several groups of eight.
+    std::vector<std::uint32_t> sizes;
+    for (std::uint32_t n = 0; n <= 34; ++n)
+        sizes.push_back(n);
+    sizes.insert(sizes.end(), {40, 47, 48, 49, 63, 64, 65});
+    Failures failures;
+    std::size_t cases = 0;
+    for (bool clockwise : {true, false}) {
+        for (std::uint32_t blockWidth : sizes) {
+            for (std::uint32_t blockHeight : sizes) {
+                // Signed pitches, passed on as their unsigned 32-bit images.
+                const std::int32_t h = std::int32_t(blockHeight), w = std::int32_t(blockWidth);
+                for (std::int32_t dstPitch : {h, h + 3, h - 1, 1, 0, -h, -h - 2, -8}) {
+                    for (std::int32_t srcPitch : {w, w + 2, -w - 1}) {
+                        const BlockCase c{
+                            clockwise, std::uint32_t(dstPitch), std::uint32_t(srcPitch), blockWidth, blockHeight};
+                        ++cases;
+                        if (!blockMatchesModel(c))
+                            failures.add(c.describe());
+                    }
+                }
+            }
+        }
+    }
+    failures.expectNone(cases);
+}
+
+} // namespace

@@ -1,0 +1,38 @@
+#pragma once
+
+// Pixel buffers for the blitter's tests. A canvas holds exactly the pixels
+// that rows of a given length at a given (signed) pitch span, plus guard
+// pixels on both sides; everything starts filled with a seeded pattern, so a
+// stray write anywhere in it shows up when two canvases are compared.
+
+#include "zrBlitter.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+class Canvas {
+public:
+    Canvas(std::int64_t rows, std::int64_t columns, std::int64_t pitch, std::uint32_t seed, std::int64_t guard)
+    {
+        const std::int64_t lastRow = rows > 0 ? (rows - 1) * pitch : 0;
+        const std::int64_t first = std::min<std::int64_t>(0, lastRow);
+        const std::int64_t span = rows > 0 && columns > 0 ? std::max<std::int64_t>(0, lastRow) - first + columns : 0;
+        origin_ = std::size_t(guard - first);
+        pixels_.resize(std::size_t(span + 2 * guard));
+        for (std::size_t i = 0; i < pixels_.size(); ++i)
+            pixels_[i] = Pixel16((i + 1) * 40503u + seed * 7919u);
+    }
+
+    // An empty canvas still has a valid address: a packed copy of no pixels
+    // passes it to memcpy, which must not get a null pointer.
+    Pixel16* origin() { return pixels_.empty() ? &nowhere_ : pixels_.data() + origin_; }
+    const Pixel16* origin() const { return pixels_.empty() ? &nowhere_ : pixels_.data() + origin_; }
+    const std::vector<Pixel16>& pixels() const { return pixels_; }
+    bool operator==(const Canvas& other) const { return pixels_ == other.pixels_; }
+
+private:
+    std::vector<Pixel16> pixels_;
+    std::size_t origin_ = 0;
+    Pixel16 nowhere_ = 0;
+};
