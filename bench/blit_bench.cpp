@@ -1,0 +1,169 @@
+// Throughput of zrBlitter against memcpy of the same bytes, and against
+// OpenCV and libyuv where they are installed. Every figure counts the bytes
+// read plus the bytes written; the table at the end gives each benchmark's
+// time as a multiple of memcpy's for the same image, from the same run.
+//
+//   build/bench/bench/blit_bench [--benchmark_repetitions=5] [--benchmark_filter=...]
+
+#include "zrBlitter.h"
+
+#include <benchmark/benchmark.h>
+
+#ifdef BENCH_OPENCV
+#include <opencv2/core.hpp>
+#endif
+#ifdef BENCH_LIBYUV
+#include <libyuv/rotate.h>
+#endif
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Image {
+    std::int32_t width, height;
+    std::string name() const { return std::to_string(width) + "x" + std::to_string(height); }
+    std::size_t pixels() const { return std::size_t(width) * std::size_t(height); }
+};
+
+const Image kImages[] = {{640, 480}, {1920, 1080}, {4096, 4096}};
+
+// Extra pixels per destination row for the unturned copy that cannot be one memcpy.
+constexpr std::int32_t kPitchPadding = 64;
+
+// Source and destination of one image, filled once so that no page is first
+// touched inside a timed loop.
+struct Buffers {
+    explicit Buffers(const Image& image)
+        : src(image.pixels()), dst(std::size_t(image.width + kPitchPadding) * std::size_t(image.height))
+    {
+        for (std::size_t i = 0; i < src.size(); ++i)
+            src[i] = Pixel16(i * 2654435761u >> 16);
+    }
+    std::vector<Pixel16> src, dst;
+};
+
+Buffers& buffersFor(const Image& image)
+{
+    static std::map<std::string, Buffers> all;
+    return all.try_emplace(image.name(), image).first->second;
+}
+
+template <typename Copy>
+void registerCopy(const std::string& name, const Image& image, Copy copy)
+{
+    benchmark::RegisterBenchmark((name + "/" + image.name()).c_str(), [image, copy](benchmark::State& state) {
+        Buffers& b = buffersFor(image);
+        for (auto _ : state) {
+            copy(b.dst.data(), b.src.data(), image);
+            benchmark::ClobberMemory();
+        }
+        state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(image.pixels() * 4));
+    })->Unit(benchmark::kMicrosecond);
+}
+
+void registerAll()
+{
+    for (const Image& image : kImages) {
+        registerCopy("memcpy", image, [](Pixel16* dst, const Pixel16* src, const Image& i) {
+            std::memcpy(dst, src, i.pixels() * sizeof(Pixel16));
+        });
+        registerCopy("ROT_0/packed", image, [](Pixel16* dst, const Pixel16* src, const Image& i) {
+            zrBlitter::blit(dst, src, i.width, i.height, zrBlitter::ROT_0, -1, -1, 0, 0);
+        });
+        registerCopy("ROT_0/pitched", image, [](Pixel16* dst, const Pixel16* src, const Image& i) {
+            zrBlitter::blit(dst, src, i.width, i.height, zrBlitter::ROT_0, i.width + kPitchPadding, i.height, 0, 0);
+        });
+        registerCopy("ROT_180", image, [](Pixel16* dst, const Pixel16* src, const Image& i) {
+            zrBlitter::blit(dst, src, i.width, i.height, zrBlitter::ROT_180, -1, -1, 0, 0);
+        });
+        for (zrBlitter::ROTATION rotation : {zrBlitter::ROT_90, zrBlitter::ROT_270}) {
+            const std::string turn = rotation == zrBlitter::ROT_90 ? "ROT_90" : "ROT_270";
+            registerCopy(turn + "/whole", image, [rotation](Pixel16* dst, const Pixel16* src, const Image& i) {
+                zrBlitter::blit(dst, src, i.width, i.height, rotation, -1, -1, i.width, i.height);
+            });
+            for (std::int32_t tile : {8, 16, 32, 64}) {
+                const std::string name = turn + "/tile" + std::to_string(tile);
+                registerCopy(name, image, [rotation, tile](Pixel16* dst, const Pixel16* src, const Image& i) {
+                    zrBlitter::blit(dst, src, i.width, i.height, rotation, -1, -1, tile, tile);
+                });
+            }
+        }
+#ifdef BENCH_OPENCV
+        const std::pair<const char*, int> cvTurns[] = {{"cv::rotate/90", cv::ROTATE_90_CLOCKWISE},
+            {"cv::rotate/180", cv::ROTATE_180}, {"cv::rotate/270", cv::ROTATE_90_COUNTERCLOCKWISE}};
+        for (const auto& [name, code] : cvTurns) {
+            registerCopy(name, image, [code = code](Pixel16* dst, const Pixel16* src, const Image& i) {
+                const bool quarter = code != cv::ROTATE_180;
+                const cv::Mat in(i.height, i.width, CV_16UC1, const_cast<Pixel16*>(src));
+                cv::Mat out(quarter ? i.width : i.height, quarter ? i.height : i.width, CV_16UC1, dst);
+                cv::rotate(in, out, code);
+            });
+        }
+#endif
+#ifdef BENCH_LIBYUV
+        const std::pair<const char*, libyuv::RotationMode> yuvTurns[] = {{"libyuv/90", libyuv::kRotate90},
+            {"libyuv/180", libyuv::kRotate180}, {"libyuv/270", libyuv::kRotate270}};
+        for (const auto& [name, mode] : yuvTurns) {
+            registerCopy(name, image, [mode = mode](Pixel16* dst, const Pixel16* src, const Image& i) {
+                const bool quarter = mode != libyuv::kRotate180;
+                libyuv::RotatePlane_16(src, i.width, dst, quarter ? i.height : i.width, i.width, i.height, mode);
+            });
+        }
+#endif
+    }
+}
+
+// Keeps the per-iteration time of every benchmark (the median when
+// repeated) to print the ratios to memcpy once all have run.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+            if (single || (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")) {
+                const std::string name = run.run_name.function_name;
+                times_.emplace_back(name, run.GetAdjustedRealTime());
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void printRatios() const
+    {
+        std::map<std::string, double> memcpyTime;
+        for (const auto& [name, time] : times_)
+            if (name.rfind("memcpy/", 0) == 0)
+                memcpyTime[name.substr(name.find('/') + 1)] = time;
+        std::printf("\n%-28s %s\n", "benchmark", "time / memcpy of the same image");
+        for (const auto& [name, time] : times_) {
+            const auto found = memcpyTime.find(name.substr(name.rfind('/') + 1));
+            if (found != memcpyTime.end())
+                std::printf("%-28s %6.2f\n", name.c_str(), time / found->second);
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, double>> times_;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    registerAll();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatios();
+    benchmark::Shutdown();
+    return 0;
+}
