@@ -40,7 +40,8 @@ constexpr std::int32_t kPitchPadding = 64;
 // touched inside a timed loop.
 struct Buffers {
     explicit Buffers(const Image& image)
-        : src(image.pixels()), dst(std::size_t(image.width + kPitchPadding) * std::size_t(image.height))
+        : src(image.pixels())
+        , dst(std::size_t(image.width + kPitchPadding) * std::size_t(image.height))
     {
         for (std::size_t i = 0; i < src.size(); ++i)
             src[i] = Pixel16(i * 2654435761u >> 16);
@@ -54,8 +55,7 @@ Buffers& buffersFor(const Image& image)
     return all.try_emplace(image.name(), image).first->second;
 }
 
-template <typename Copy>
-void registerCopy(const std::string& name, const Image& image, Copy copy)
+template <typename Copy> void registerCopy(const std::string& name, const Image& image, Copy copy)
 {
     benchmark::RegisterBenchmark((name + "/" + image.name()).c_str(), [image, copy](benchmark::State& state) {
         Buffers& b = buffersFor(image);
@@ -73,20 +73,28 @@ void registerAll()
         registerCopy("memcpy", image, [](Pixel16* dst, const Pixel16* src, const Image& i) {
             std::memcpy(dst, src, i.pixels() * sizeof(Pixel16));
         });
+        // The pitched layout's own cost: the same rows copied by memcpy one at a time.
+        registerCopy("memcpy/rows", image, [](Pixel16* dst, const Pixel16* src, const Image& i) {
+            for (std::int32_t y = 0; y < i.height; ++y)
+                std::memcpy(dst + std::size_t(y) * std::size_t(i.width + kPitchPadding),
+                    src + std::size_t(y) * std::size_t(i.width), std::size_t(i.width) * sizeof(Pixel16));
+        });
         registerCopy("ROT_0/packed", image, [](Pixel16* dst, const Pixel16* src, const Image& i) {
             zrBlitter::blit(dst, src, i.width, i.height, zrBlitter::ROT_0, -1, -1, 0, 0);
         });
         registerCopy("ROT_0/pitched", image, [](Pixel16* dst, const Pixel16* src, const Image& i) {
-            zrBlitter::blit(dst, src, i.width, i.height, zrBlitter::ROT_0, i.width + kPitchPadding, i.height, 0, 0);
+            zrBlitter::blit(
+                dst, src, i.width, i.height, zrBlitter::ROT_0, i.width + kPitchPadding, i.height, 0, 0);
         });
         registerCopy("ROT_180", image, [](Pixel16* dst, const Pixel16* src, const Image& i) {
             zrBlitter::blit(dst, src, i.width, i.height, zrBlitter::ROT_180, -1, -1, 0, 0);
         });
         for (zrBlitter::ROTATION rotation : {zrBlitter::ROT_90, zrBlitter::ROT_270}) {
             const std::string turn = rotation == zrBlitter::ROT_90 ? "ROT_90" : "ROT_270";
-            registerCopy(turn + "/whole", image, [rotation](Pixel16* dst, const Pixel16* src, const Image& i) {
-                zrBlitter::blit(dst, src, i.width, i.height, rotation, -1, -1, i.width, i.height);
-            });
+            registerCopy(
+                turn + "/whole", image, [rotation](Pixel16* dst, const Pixel16* src, const Image& i) {
+                    zrBlitter::blit(dst, src, i.width, i.height, rotation, -1, -1, i.width, i.height);
+                });
             for (std::int32_t tile : {8, 16, 32, 64}) {
                 const std::string name = turn + "/tile" + std::to_string(tile);
                 registerCopy(name, image, [rotation, tile](Pixel16* dst, const Pixel16* src, const Image& i) {
@@ -112,7 +120,8 @@ void registerAll()
         for (const auto& [name, mode] : yuvTurns) {
             registerCopy(name, image, [mode = mode](Pixel16* dst, const Pixel16* src, const Image& i) {
                 const bool quarter = mode != libyuv::kRotate180;
-                libyuv::RotatePlane_16(src, i.width, dst, quarter ? i.height : i.width, i.width, i.height, mode);
+                libyuv::RotatePlane_16(
+                    src, i.width, dst, quarter ? i.height : i.width, i.width, i.height, mode);
             });
         }
 #endif
@@ -139,7 +148,7 @@ public:
     {
         std::map<std::string, double> memcpyTime;
         for (const auto& [name, time] : times_)
-            if (name.rfind("memcpy/", 0) == 0)
+            if (name.rfind("memcpy/", 0) == 0 && name.find('/', 7) == std::string::npos)
                 memcpyTime[name.substr(name.find('/') + 1)] = time;
         std::printf("\n%-28s %s\n", "benchmark", "time / memcpy of the same image");
         for (const auto& [name, time] : times_) {
@@ -153,7 +162,7 @@ private:
     std::vector<std::pair<std::string, double>> times_;
 };
 
-} // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {

@@ -9,8 +9,9 @@
 // turned rows from the bottom up. One transpose serves both.
 //
 // Speed comes from moving 8 x 8 squares of pixels through registers, visited
-// tile by tile so that each tile's source rows and destination rows stay in
-// the first-level cache, and from moving straight rows 16 bytes at a time.
+// cache tile by cache tile so that a tile's source and destination lines are
+// filled and used while they are cached, and from moving straight rows 64
+// bytes per step.
 // Targets without 128-bit vectors run the same traversal with scalar moves.
 // Where positions of the turned block coincide, the order of writes decides
 // the result, and the plain loops in their defined order run instead.
@@ -27,16 +28,27 @@ using Stride = std::ptrdiff_t;
 
 // A pitch passed as unsigned 32 bits is a signed 32-bit stride on every host,
 // so that 2^32 - k steps back k pixels on a 64-bit host as it does on ARM.
-Stride strideOf(std::uint32_t pitch) { return Stride(std::int32_t(pitch)); }
+Stride strideOf(std::uint32_t pitch)
+{
+    return Stride(std::int32_t(pitch));
+}
 
 // -stride, wrapping as addresses do where a Stride is 32 bits wide.
-Stride negated(Stride stride) { return Stride(0 - std::uintptr_t(stride)); }
+Stride negated(Stride stride)
+{
+    return Stride(0 - std::uintptr_t(stride));
+}
 
 // Loops step offsets from a base pointer and form a pointer only to pixels
 // they move, so that none ever points outside the caller's buffers.
 
-constexpr std::uint32_t kSquare = 8;      // side of a register square, pixels
-constexpr std::uint32_t kTile = 32;       // side of a cache tile, pixels (a multiple of kSquare)
+constexpr std::uint32_t kSquare = 8;   // side of a register square, pixels
+// A cache tile of the source, in multiples of kSquare: 64 columns by 128
+// rows, 16 KiB on each side. Its tall shape gives every destination row 256
+// bytes per visit, so that a destination page is entered once per four cache
+// lines rather than once per line when the pitch is large.
+constexpr std::uint32_t kTileColumns = 64;
+constexpr std::uint32_t kTileRows = 128;
 
 #if ZR_VECTOR_MOVES
 // Eight pixels in one 128-bit register. Loads and stores through it may be
@@ -45,12 +57,24 @@ typedef Pixel16 Pixels8 __attribute__((vector_size(16), aligned(2), may_alias));
 typedef std::uint32_t Pairs4 __attribute__((vector_size(16)));
 typedef std::uint64_t Quads2 __attribute__((vector_size(16)));
 
-inline Pixels8 load8(const Pixel16* p) { return *reinterpret_cast<const Pixels8*>(p); }
-inline void store8(Pixel16* p, Pixels8 v) { *reinterpret_cast<Pixels8*>(p) = v; }
+inline Pixels8 load8(const Pixel16* p)
+{
+    return *reinterpret_cast<const Pixels8*>(p);
+}
+inline void store8(Pixel16* p, Pixels8 v)
+{
+    *reinterpret_cast<Pixels8*>(p) = v;
+}
 
 // Interleaves the low or high halves of two vectors, in units of 16, 32 or 64 bits.
-inline Pixels8 low16(Pixels8 a, Pixels8 b) { return __builtin_shufflevector(a, b, 0, 8, 1, 9, 2, 10, 3, 11); }
-inline Pixels8 high16(Pixels8 a, Pixels8 b) { return __builtin_shufflevector(a, b, 4, 12, 5, 13, 6, 14, 7, 15); }
+inline Pixels8 low16(Pixels8 a, Pixels8 b)
+{
+    return __builtin_shufflevector(a, b, 0, 8, 1, 9, 2, 10, 3, 11);
+}
+inline Pixels8 high16(Pixels8 a, Pixels8 b)
+{
+    return __builtin_shufflevector(a, b, 4, 12, 5, 13, 6, 14, 7, 15);
+}
 inline Pixels8 low32(Pixels8 a, Pixels8 b)
 {
     return Pixels8(__builtin_shufflevector(Pairs4(a), Pairs4(b), 0, 4, 1, 5));
@@ -59,8 +83,14 @@ inline Pixels8 high32(Pixels8 a, Pixels8 b)
 {
     return Pixels8(__builtin_shufflevector(Pairs4(a), Pairs4(b), 2, 6, 3, 7));
 }
-inline Pixels8 low64(Pixels8 a, Pixels8 b) { return Pixels8(__builtin_shufflevector(Quads2(a), Quads2(b), 0, 2)); }
-inline Pixels8 high64(Pixels8 a, Pixels8 b) { return Pixels8(__builtin_shufflevector(Quads2(a), Quads2(b), 1, 3)); }
+inline Pixels8 low64(Pixels8 a, Pixels8 b)
+{
+    return Pixels8(__builtin_shufflevector(Quads2(a), Quads2(b), 0, 2));
+}
+inline Pixels8 high64(Pixels8 a, Pixels8 b)
+{
+    return Pixels8(__builtin_shufflevector(Quads2(a), Quads2(b), 1, 3));
+}
 // Reverses the pixels of each half, then swaps the halves: moves that every
 // vector unit has, where a general eight-way shuffle may fall apart.
 inline Pixels8 reversed(Pixels8 v)
@@ -114,8 +144,8 @@ void transposeRect(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride sr
 
 // The transpose of the squares inside one cache tile, destination row group
 // by row group, so that each destination line is filled while it is cached.
-void transposeTile(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t columns,
-    std::uint32_t rows)
+void transposeTile(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride,
+    std::uint32_t columns, std::uint32_t rows)
 {
     const Stride dstSquareRows = Stride(kSquare) * dstStride;
     const Stride srcSquareRows = Stride(kSquare) * srcStride;
@@ -134,14 +164,14 @@ void transposeFast(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride sr
 {
     const std::uint32_t squareWidth = width / kSquare * kSquare;
     const std::uint32_t squareHeight = height / kSquare * kSquare;
-    const Stride dstTileRows = Stride(kTile) * dstStride;
-    const Stride srcTileRows = Stride(kTile) * srcStride;
+    const Stride dstTileRows = Stride(kTileColumns) * dstStride;
+    const Stride srcTileRows = Stride(kTileRows) * srcStride;
     Stride srcBand = 0;
-    for (std::uint32_t y = 0; y < squareHeight; y += kTile, srcBand += srcTileRows) {
-        const std::uint32_t rows = squareHeight - y < kTile ? squareHeight - y : kTile;
+    for (std::uint32_t y = 0; y < squareHeight; y += kTileRows, srcBand += srcTileRows) {
+        const std::uint32_t rows = squareHeight - y < kTileRows ? squareHeight - y : kTileRows;
         Stride dstTile = y;
-        for (std::uint32_t x = 0; x < squareWidth; x += kTile, dstTile += dstTileRows) {
-            const std::uint32_t columns = squareWidth - x < kTile ? squareWidth - x : kTile;
+        for (std::uint32_t x = 0; x < squareWidth; x += kTileColumns, dstTile += dstTileRows) {
+            const std::uint32_t columns = squareWidth - x < kTileColumns ? squareWidth - x : kTileColumns;
             transposeTile(dst + dstTile, dstStride, src + srcBand + x, srcStride, columns, rows);
         }
     }
@@ -172,14 +202,12 @@ void transpose(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStr
 
 // dst[x] = src[x] for 0 <= x < count; or, Reversed, dst[x] = src[-1 - x]:
 // a run read backwards from just before `src`.
-template <bool Reversed>
-void copyRun(Pixel16* dst, const Pixel16* src, std::int32_t count)
+template <bool Reversed> void copyRun(Pixel16* dst, const Pixel16* src, std::int32_t count)
 {
     std::int32_t x = 0;
 #if ZR_VECTOR_MOVES
-    const auto eightFrom = [src](std::int32_t at) {
-        return Reversed ? reversed(load8(src - at - 8)) : load8(src + at);
-    };
+    const auto eightFrom
+        = [src](std::int32_t at) { return Reversed ? reversed(load8(src - at - 8)) : load8(src + at); };
     for (; x + 32 <= count; x += 32) {
         const Pixels8 a = eightFrom(x), b = eightFrom(x + 8), c = eightFrom(x + 16), d = eightFrom(x + 24);
         store8(dst + x, a);
@@ -213,7 +241,8 @@ void copyRowsTurnedHalf(
         copyRun<true>(dst + dstRow, srcEnd, width);
 }
 
-using BlockTurn = void (*)(Pixel16*, std::uint32_t, const Pixel16*, std::uint32_t, std::uint32_t, std::uint32_t);
+using BlockTurn
+    = void (*)(Pixel16*, std::uint32_t, const Pixel16*, std::uint32_t, std::uint32_t, std::uint32_t);
 
 // Cuts the source into whole tiles and turns each with `turn`, tile row by
 // tile row from the top, left to right within a row. Tile (0, j) lands at
@@ -261,7 +290,7 @@ void turnQuarter(bool clockwise, Pixel16* dst, const Pixel16* src, std::int32_t 
             Stride(tileColumns - 1) * tileDown, -tileDown, blockHeight);
 }
 
-} // namespace
+}   // namespace
 
 void zrBlitter::blit(Pixel16* dst, const Pixel16* src, std::int32_t width, std::int32_t height,
     ROTATION rotation, std::int32_t dstPitch, std::int32_t dstHeight, std::int32_t blockWidth,

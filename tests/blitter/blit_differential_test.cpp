@@ -51,13 +51,14 @@ struct BlitCase {
 
 bool blitMatchesModel(const BlitCase& c)
 {
-    const blitmodel::Footprint area = blitmodel::footprint(c.width, c.height, c.rotation, c.dstPitch, c.dstHeight);
+    const blitmodel::Footprint area
+        = blitmodel::footprint(c.width, c.height, c.rotation, c.dstPitch, c.dstHeight);
     // The source has no guard: reads past it are what AddressSanitizer sees.
     const Canvas source(c.height, c.width, c.width, 1, 0);
     Canvas expected(area.rows, area.columns, area.pitch, 2, kGuard);
     Canvas actual = expected;
-    blitmodel::blit(expected.origin(), source.origin(), c.width, c.height, c.rotation, c.dstPitch, c.dstHeight,
-        c.blockWidth, c.blockHeight);
+    blitmodel::blit(expected.origin(), source.origin(), c.width, c.height, c.rotation, c.dstPitch,
+        c.dstHeight, c.blockWidth, c.blockHeight);
     zrBlitter::blit(actual.origin(), source.origin(), c.width, c.height, zrBlitter::ROTATION(c.rotation),
         c.dstPitch, c.dstHeight, c.blockWidth, c.blockHeight);
     return actual == expected && source == Canvas(c.height, c.width, c.width, 1, 0);
@@ -75,8 +76,8 @@ std::vector<std::pair<std::int32_t, std::int32_t>> destinationGeometries(std::in
 TEST(BlitDifferential, MatchesTheModelForEveryRotationAndGeometry)
 {
     const std::int32_t sizes[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 12, 16, 17, 23, 33};
-    const std::pair<std::int32_t, std::int32_t> tiles[] = {{1, 1}, {2, 2}, {3, 2}, {2, 5}, {4, 4}, {8, 8},
-        {7, 3}, {16, 1}, {0, 4}, {4, 0}, {-2, 2}};
+    const std::pair<std::int32_t, std::int32_t> tiles[]
+        = {{1, 1}, {2, 2}, {3, 2}, {2, 5}, {4, 4}, {8, 8}, {7, 3}, {16, 1}, {0, 4}, {4, 0}, {-2, 2}};
     const std::uint8_t rotations[] = {0, 1, 2, 3, 4, 5, 255};
     Failures failures;
     std::size_t cases = 0;
@@ -85,13 +86,16 @@ TEST(BlitDifferential, MatchesTheModelForEveryRotationAndGeometry)
             for (std::uint8_t rotation : rotations) {
                 const bool quarter = rotation == 1 || rotation == 3;
                 const std::int32_t row = quarter ? height : width;
-                for (const auto& [dstPitch, dstHeight] : destinationGeometries(row, quarter ? width : height)) {
-                    std::vector<std::pair<std::int32_t, std::int32_t>> tileSizes(std::begin(tiles), std::end(tiles));
+                for (const auto& [dstPitch, dstHeight] :
+                    destinationGeometries(row, quarter ? width : height)) {
+                    std::vector<std::pair<std::int32_t, std::int32_t>> tileSizes(
+                        std::begin(tiles), std::end(tiles));
                     tileSizes.push_back({width, height});   // the whole source as one tile
                     if (!quarter)
                         tileSizes = {{0, 0}};
                     for (const auto& [blockWidth, blockHeight] : tileSizes) {
-                        const BlitCase c{width, height, rotation, dstPitch, dstHeight, blockWidth, blockHeight};
+                        const BlitCase c {
+                            width, height, rotation, dstPitch, dstHeight, blockWidth, blockHeight};
                         ++cases;
                         if (!blitMatchesModel(c))
                             failures.add(c.describe());
@@ -108,12 +112,13 @@ TEST(BlitDifferential, NegativeSizesTouchNothing)
     Failures failures;
     std::size_t cases = 0;
     for (std::uint8_t rotation = 0; rotation < 4; ++rotation) {
-        for (const auto& [width, height] : {std::pair{-1, 4}, {4, -1}, {-3, -5}, {-2147483647 - 1, 3}}) {
-            const BlitCase c{width, height, rotation, 4, 4, 2, 2};
+        for (const auto& [width, height] : {std::pair {-1, 4}, {4, -1}, {-3, -5}, {-2147483647 - 1, 3}}) {
+            const BlitCase c {width, height, rotation, 4, 4, 2, 2};
             Canvas untouched(8, 8, 8, 2, kGuard);
             Canvas dst = untouched;
             const Canvas source(8, 8, 8, 1, 0);
-            zrBlitter::blit(dst.origin(), source.origin(), width, height, zrBlitter::ROTATION(rotation), 4, 4, 2, 2);
+            zrBlitter::blit(
+                dst.origin(), source.origin(), width, height, zrBlitter::ROTATION(rotation), 4, 4, 2, 2);
             ++cases;
             if (!(dst == untouched))
                 failures.add(c.describe());
@@ -125,12 +130,14 @@ TEST(BlitDifferential, NegativeSizesTouchNothing)
 struct BlockCase {
     bool clockwise;
     std::uint32_t dstPitch, srcPitch, blockWidth, blockHeight;
+    std::int64_t dstShift = 0, srcShift = 0;   // pixels off the buffers' natural alignment
 
     std::string describe() const
     {
         std::ostringstream s;
         s << (clockwise ? "rotateBlockCW" : "rotateBlockCCW") << " block " << blockWidth << "x" << blockHeight
-          << " dstPitch " << std::int32_t(dstPitch) << " srcPitch " << std::int32_t(srcPitch);
+          << " dstPitch " << std::int32_t(dstPitch) << " srcPitch " << std::int32_t(srcPitch) << " shifted "
+          << dstShift << "/" << srcShift;
         return s.str();
     }
 };
@@ -139,14 +146,14 @@ bool blockMatchesModel(const BlockCase& c)
 {
     const std::int64_t dstStride = std::int32_t(c.dstPitch);
     const std::int64_t srcStride = std::int32_t(c.srcPitch);
-    const Canvas source(c.blockHeight, c.blockWidth, srcStride, 3, 0);
-    Canvas expected(c.blockWidth, c.blockHeight, dstStride, 4, kGuard);
+    const Canvas source(c.blockHeight, c.blockWidth, srcStride, 3, 0, c.srcShift);
+    Canvas expected(c.blockWidth, c.blockHeight, dstStride, 4, kGuard, c.dstShift);
     Canvas actual = expected;
     blitmodel::rotateBlock(
         c.clockwise, expected.origin(), dstStride, source.origin(), srcStride, c.blockWidth, c.blockHeight);
     (c.clockwise ? zrBlitter::rotateBlockCW : zrBlitter::rotateBlockCCW)(
         actual.origin(), c.dstPitch, source.origin(), c.srcPitch, c.blockWidth, c.blockHeight);
-    return actual == expected && source == Canvas(c.blockHeight, c.blockWidth, srcStride, 3, 0);
+    return actual == expected && source == Canvas(c.blockHeight, c.blockWidth, srcStride, 3, 0, c.srcShift);
 }
 
 TEST(BlockDifferential, MatchesTheModelForEveryShapeAndPitch)
@@ -166,8 +173,8 @@ TEST(BlockDifferential, MatchesTheModelForEveryShapeAndPitch)
                 const std::int32_t h = std::int32_t(blockHeight), w = std::int32_t(blockWidth);
                 for (std::int32_t dstPitch : {h, h + 3, h - 1, 1, 0, -h, -h - 2, -8}) {
                     for (std::int32_t srcPitch : {w, w + 2, -w - 1}) {
-                        const BlockCase c{
-                            clockwise, std::uint32_t(dstPitch), std::uint32_t(srcPitch), blockWidth, blockHeight};
+                        const BlockCase c {clockwise, std::uint32_t(dstPitch), std::uint32_t(srcPitch),
+                            blockWidth, blockHeight};
                         ++cases;
                         if (!blockMatchesModel(c))
                             failures.add(c.describe());
@@ -179,4 +186,63 @@ TEST(BlockDifferential, MatchesTheModelForEveryShapeAndPitch)
     failures.expectNone(cases);
 }
 
-} // namespace
+// Blocks that span several register squares and cache tiles, with edges
+// that whole squares do not cover, at odd addresses and odd pitches, and
+// pitches on both sides of where turned positions start to coincide.
+TEST(BlockDifferential, FastPathsMatchTheModelAtEveryAlignment)
+{
+    const std::uint32_t sizes[] = {7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 97, 137};
+    const std::pair<std::int64_t, std::int64_t> shifts[] = {{0, 0}, {1, 3}, {5, 2}};
+    Failures failures;
+    std::size_t cases = 0;
+    for (bool clockwise : {true, false}) {
+        for (std::uint32_t blockWidth : sizes) {
+            for (std::uint32_t blockHeight : sizes) {
+                const std::int32_t h = std::int32_t(blockHeight), w = std::int32_t(blockWidth);
+                for (std::int32_t dstPitch : {h, h + 1, h + 7, h - 1, -h, -h - 5, -h + 1}) {
+                    for (std::int32_t srcPitch : {w, w + 1, -w - 3}) {
+                        for (const auto& [dstShift, srcShift] : shifts) {
+                            const BlockCase c {clockwise, std::uint32_t(dstPitch), std::uint32_t(srcPitch),
+                                blockWidth, blockHeight, dstShift, srcShift};
+                            ++cases;
+                            if (!blockMatchesModel(c))
+                                failures.add(c.describe());
+                        }
+                    }
+                }
+            }
+        }
+    }
+    failures.expectNone(cases);
+}
+
+// Quarter-turn blits of images larger than a cache tile, with tiles that do
+// and do not divide them, and destination pitches just below and at the
+// covered height, where turned positions start or stop coinciding.
+TEST(BlitDifferential, QuarterTurnsOfLargerImagesMatchTheModel)
+{
+    const std::int32_t sizes[] = {40, 71, 137};
+    const std::pair<std::int32_t, std::int32_t> tiles[] = {{8, 8}, {7, 5}, {64, 64}, {1, 3}, {16, 40}};
+    Failures failures;
+    std::size_t cases = 0;
+    for (std::int32_t width : sizes) {
+        for (std::int32_t height : sizes) {
+            for (std::uint8_t rotation : {1, 3}) {
+                for (const auto& [blockWidth, blockHeight] : tiles) {
+                    const std::int32_t covered = height / blockHeight * blockHeight;
+                    for (const auto& [dstPitch, dstHeight] : {std::pair {-1, -1}, {covered - 1, 0},
+                             {covered, 0}, {covered + 9, 0}, {-covered, 0}, {-covered + 1, 0}, {3, 0}}) {
+                        const BlitCase c {
+                            width, height, rotation, dstPitch, dstHeight, blockWidth, blockHeight};
+                        ++cases;
+                        if (!blitMatchesModel(c))
+                            failures.add(c.describe());
+                    }
+                }
+            }
+        }
+    }
+    failures.expectNone(cases);
+}
+
+}   // namespace

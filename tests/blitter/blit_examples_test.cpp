@@ -18,7 +18,8 @@ constexpr Pixel16 kUntouched = 0xFFFF;
 
 static_assert(std::is_same_v<std::underlying_type_t<zrBlitter::ROTATION>, std::uint8_t>);
 static_assert(!std::is_default_constructible_v<zrBlitter>);
-static_assert(zrBlitter::ROT_0 == 0 && zrBlitter::ROT_90 == 1 && zrBlitter::ROT_180 == 2 && zrBlitter::ROT_270 == 3);
+static_assert(
+    zrBlitter::ROT_0 == 0 && zrBlitter::ROT_90 == 1 && zrBlitter::ROT_180 == 2 && zrBlitter::ROT_270 == 3);
 
 // Pixels numbered first, first + 1, ... row by row.
 std::vector<Pixel16> numbered(int count, int first)
@@ -31,7 +32,11 @@ std::vector<Pixel16> numbered(int count, int first)
 // A destination of `size` untouched pixels whose origin lies `origin` pixels in,
 // so that rows at negative pitches stay inside it.
 struct Destination {
-    explicit Destination(int size, int origin = 0) : pixels(std::size_t(size), kUntouched), start(origin) { }
+    explicit Destination(int size, int origin = 0)
+        : pixels(std::size_t(size), kUntouched)
+        , start(origin)
+    {
+    }
     Pixel16* at() { return pixels.data() + start; }
 
     // Rows of `columns` pixels, `pitch` apart, as "a b; c d".
@@ -92,7 +97,8 @@ TEST(StraightCopy, MatchingPitchWithAnotherHeightStillCopiesExactlyTheSource)
     for (int dstHeight : {2, 7, 0, 100}) {
         Destination d(20);
         zrBlitter::blit(d.at(), k5x3.data(), 5, 3, zrBlitter::ROT_0, 5, dstHeight, 0, 0);
-        EXPECT_EQ(d.rows(4, 5, 5), "0 1 2 3 4; 5 6 7 8 9; 10 11 12 13 14; . . . . .") << "dstHeight " << dstHeight;
+        EXPECT_EQ(d.rows(4, 5, 5), "0 1 2 3 4; 5 6 7 8 9; 10 11 12 13 14; . . . . .")
+            << "dstHeight " << dstHeight;
     }
 }
 
@@ -131,10 +137,11 @@ TEST(Rotation, OnlyTheLowByteCounts)
 TEST(Rotation, EmptySourcesWriteNothing)
 {
     for (int rotation : {0, 1, 2, 3}) {
-        for (auto [width, height] : {std::pair{0, 3}, {3, 0}, {0, 0}}) {
+        for (auto [width, height] : {std::pair {0, 3}, {3, 0}, {0, 0}}) {
             for (int pitch : {-1, 8}) {
                 Destination d(32);
-                zrBlitter::blit(d.at(), k5x3.data(), width, height, zrBlitter::ROTATION(rotation), pitch, 3, 1, 1);
+                zrBlitter::blit(
+                    d.at(), k5x3.data(), width, height, zrBlitter::ROTATION(rotation), pitch, 3, 1, 1);
                 EXPECT_TRUE(d.untouched()) << rotation << " " << width << "x" << height << " pitch " << pitch;
             }
         }
@@ -163,9 +170,12 @@ struct QuarterTurnCase {
 };
 
 // Failures name the case rather than dump its bytes.
-void PrintTo(const QuarterTurnCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const QuarterTurnCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
-class QuarterTurn : public ::testing::TestWithParam<QuarterTurnCase> {};
+class QuarterTurn : public ::testing::TestWithParam<QuarterTurnCase> { };
 
 TEST_P(QuarterTurn, TurnsWholeTilesAnchoredAtTheDestination)
 {
@@ -181,7 +191,8 @@ TEST_P(QuarterTurn, TurnsWholeTilesAnchoredAtTheDestination)
 const QuarterTurnCase kQuarterTurnCases[] = {
     {"TwoTilesClockwise", 4, 2, 2, 2, -1, zrBlitter::ROT_90, 4, 2, "5 1; 6 2; 7 3; 8 4"},
     {"TwoTilesCounterClockwise", 4, 2, 2, 2, -1, zrBlitter::ROT_270, 4, 2, "4 8; 3 7; 2 6; 1 5"},
-    {"PartialTilesStayUncopiedClockwise", 5, 3, 2, 2, -1, zrBlitter::ROT_90, 5, 3, "6 1 .; 7 2 .; 8 3 .; 9 4 .; . . ."},
+    {"PartialTilesStayUncopiedClockwise", 5, 3, 2, 2, -1, zrBlitter::ROT_90, 5, 3,
+        "6 1 .; 7 2 .; 8 3 .; 9 4 .; . . ."},
     {"PartialTilesStayUncopiedCounterClockwise", 5, 3, 2, 2, -1, zrBlitter::ROT_270, 5, 3,
         "4 9 .; 3 8 .; 2 7 .; 1 6 .; . . ."},
     {"NonSquareTilesClockwise", 6, 4, 3, 2, -1, zrBlitter::ROT_90, 6, 4,
@@ -207,9 +218,12 @@ struct BlockCase {
 };
 
 // Failures name the case rather than dump its bytes.
-void PrintTo(const BlockCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const BlockCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
-class BlockTurn : public ::testing::TestWithParam<BlockCase> {};
+class BlockTurn : public ::testing::TestWithParam<BlockCase> { };
 
 TEST_P(BlockTurn, WritesTheTurnedBlock)
 {
@@ -255,4 +269,4 @@ TEST(BlockTurn, TurningBackGivesTheBlockAgain)
     EXPECT_EQ(back, src);
 }
 
-} // namespace
+}   // namespace

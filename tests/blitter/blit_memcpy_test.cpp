@@ -17,7 +17,7 @@ bool recording = false;
 std::size_t callCount = 0;
 std::size_t callBytes[4];
 
-} // namespace
+}   // namespace
 
 extern "C" void* __real_memcpy(void* dst, const void* src, std::size_t bytes);
 
@@ -38,9 +38,12 @@ struct MemcpyCase {
 };
 
 // Failures name the case rather than dump its bytes.
-void PrintTo(const MemcpyCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const MemcpyCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
-class BlitMemcpy : public ::testing::TestWithParam<MemcpyCase> {};
+class BlitMemcpy : public ::testing::TestWithParam<MemcpyCase> { };
 
 TEST_P(BlitMemcpy, CopiesInOneCallOnlyWhenPackedAlike)
 {
@@ -49,8 +52,8 @@ TEST_P(BlitMemcpy, CopiesInOneCallOnlyWhenPackedAlike)
     std::vector<Pixel16> dst(256);   // negative pitches write before its middle
     callCount = 0;
     recording = true;
-    zrBlitter::blit(dst.data() + 128, src.data(), c.width, c.height, zrBlitter::ROTATION(c.rotation), c.dstPitch,
-        c.dstHeight, 2, 2);
+    zrBlitter::blit(dst.data() + 128, src.data(), c.width, c.height, zrBlitter::ROTATION(c.rotation),
+        c.dstPitch, c.dstHeight, 2, 2);
     recording = false;
     ASSERT_LE(callCount, 4u);
     EXPECT_EQ(std::vector<std::size_t>(callBytes, callBytes + callCount), c.expectedCalls);
@@ -78,4 +81,4 @@ const MemcpyCase kMemcpyCases[] = {
 INSTANTIATE_TEST_SUITE_P(Paths, BlitMemcpy, ::testing::ValuesIn(kMemcpyCases),
     [](const auto& info) { return std::string(info.param.name); });
 
-} // namespace
+}   // namespace

@@ -25,7 +25,7 @@ Footprint footprint(std::int32_t width, std::int32_t height, std::uint8_t rotati
 {
     const bool quarter = rotation == 1 || rotation == 3;
     const Int pitch = dstPitch == -1 || dstHeight == -1 ? (quarter ? height : width) : dstPitch;
-    return quarter ? Footprint{width, height, pitch} : Footprint{height, width, pitch};
+    return quarter ? Footprint {width, height, pitch} : Footprint {height, width, pitch};
 }
 
 void blit(Pixel16* dst, const Pixel16* src, std::int32_t width, std::int32_t height, std::uint8_t rotation,
@@ -53,8 +53,8 @@ void blit(Pixel16* dst, const Pixel16* src, std::int32_t width, std::int32_t hei
                 const Int dstOffset = rotation == 1
                     ? i * blockWidth * pitch + (tileRows - 1 - j) * blockHeight
                     : (tileColumns - 1 - i) * blockWidth * pitch + j * blockHeight;
-                rotateBlock(rotation == 1, dst + dstOffset, pitch, src + j * blockHeight * width + i * blockWidth,
-                    width, blockWidth, blockHeight);
+                rotateBlock(rotation == 1, dst + dstOffset, pitch,
+                    src + j * blockHeight * width + i * blockWidth, width, blockWidth, blockHeight);
             }
         }
         return;
@@ -64,4 +64,4 @@ void blit(Pixel16* dst, const Pixel16* src, std::int32_t width, std::int32_t hei
     }
 }
 
-} // namespace blitmodel
+}   // namespace blitmodel

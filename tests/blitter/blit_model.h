@@ -26,4 +26,4 @@ struct Footprint {
 Footprint footprint(std::int32_t width, std::int32_t height, std::uint8_t rotation, std::int32_t dstPitch,
     std::int32_t dstHeight);
 
-} // namespace blitmodel
+}   // namespace blitmodel

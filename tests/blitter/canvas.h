@@ -13,13 +13,16 @@
 
 class Canvas {
 public:
-    Canvas(std::int64_t rows, std::int64_t columns, std::int64_t pitch, std::uint32_t seed, std::int64_t guard)
+    // `shift` pixels before the guard move the origin off its natural alignment.
+    Canvas(std::int64_t rows, std::int64_t columns, std::int64_t pitch, std::uint32_t seed,
+        std::int64_t guard, std::int64_t shift = 0)
     {
         const std::int64_t lastRow = rows > 0 ? (rows - 1) * pitch : 0;
         const std::int64_t first = std::min<std::int64_t>(0, lastRow);
-        const std::int64_t span = rows > 0 && columns > 0 ? std::max<std::int64_t>(0, lastRow) - first + columns : 0;
-        origin_ = std::size_t(guard - first);
-        pixels_.resize(std::size_t(span + 2 * guard));
+        const std::int64_t span
+            = rows > 0 && columns > 0 ? std::max<std::int64_t>(0, lastRow) - first + columns : 0;
+        origin_ = std::size_t(shift + guard - first);
+        pixels_.resize(std::size_t(shift + span + 2 * guard));
         for (std::size_t i = 0; i < pixels_.size(); ++i)
             pixels_[i] = Pixel16((i + 1) * 40503u + seed * 7919u);
     }
