@@ -104,21 +104,25 @@ inline Pixels8 reversed(Pixels8 v)
 inline void transposeSquare(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride)
 {
 #if ZR_VECTOR_MOVES
-    Pixels8 r[kSquare];
-    r[0] = load8(src);
-    for (std::uint32_t y = 1; y < kSquare; ++y)
-        r[y] = load8(src += srcStride);
-    // Three rounds of interleaving pair pixels, then pairs, then quads.
-    const Pixels8 a0 = low16(r[0], r[1]), a1 = high16(r[0], r[1]), a2 = low16(r[2], r[3]),
-                  a3 = high16(r[2], r[3]), a4 = low16(r[4], r[5]), a5 = high16(r[4], r[5]),
-                  a6 = low16(r[6], r[7]), a7 = high16(r[6], r[7]);
+    // Written out in full: at -O2 a loop over an array of vectors would keep
+    // them on the stack instead of in registers.
+    const Pixel16* row = src;
+    const Pixels8 r0 = load8(row), r1 = load8(row += srcStride), r2 = load8(row += srcStride),
+                  r3 = load8(row += srcStride), r4 = load8(row += srcStride), r5 = load8(row += srcStride),
+                  r6 = load8(row += srcStride), r7 = load8(row += srcStride);
+    // Three rounds of interleaving: pixels, then pairs, then quads.
+    const Pixels8 a0 = low16(r0, r1), a1 = high16(r0, r1), a2 = low16(r2, r3), a3 = high16(r2, r3),
+                  a4 = low16(r4, r5), a5 = high16(r4, r5), a6 = low16(r6, r7), a7 = high16(r6, r7);
     const Pixels8 b0 = low32(a0, a2), b1 = high32(a0, a2), b2 = low32(a1, a3), b3 = high32(a1, a3),
                   b4 = low32(a4, a6), b5 = high32(a4, a6), b6 = low32(a5, a7), b7 = high32(a5, a7);
-    const Pixels8 columns[kSquare] = {low64(b0, b4), high64(b0, b4), low64(b1, b5), high64(b1, b5),
-        low64(b2, b6), high64(b2, b6), low64(b3, b7), high64(b3, b7)};
-    store8(dst, columns[0]);
-    for (std::uint32_t x = 1; x < kSquare; ++x)
-        store8(dst += dstStride, columns[x]);
+    store8(dst, low64(b0, b4));
+    store8(dst += dstStride, high64(b0, b4));
+    store8(dst += dstStride, low64(b1, b5));
+    store8(dst += dstStride, high64(b1, b5));
+    store8(dst += dstStride, low64(b2, b6));
+    store8(dst += dstStride, high64(b2, b6));
+    store8(dst += dstStride, low64(b3, b7));
+    store8(dst += dstStride, high64(b3, b7));
 #else
     Stride d = 0;
     for (std::uint32_t x = 0; x < kSquare; ++x, d += dstStride) {
