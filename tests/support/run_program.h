@@ -11,7 +11,8 @@ struct ProgramRun {
     int exitStatus;   // exit status, or -1 if it did not exit normally
 };
 
-// Runs `program` with `arguments` (argv[1] onwards), no standard input, and
+// Runs `program` (looked up in PATH if it has no slash) with `arguments`
+// (argv[1] onwards), no standard input, and
 // captures both output streams.
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments);
 
