@@ -92,11 +92,14 @@ bool selectNearest(Int wanted, Int divisor, Int S, Int& M, Int& MCLK)
 }
 
 // The quality figures are computed in double and stored in single precision.
+// PAR1 and PAR3 start from a crystal share in whole hertz.
 int clockMode(Int M, Int P)
 {
-    const float PAR1 = float(double(XTAL0 / (25 * P + 50)) / 1000000.0);
+    const Int share25 = XTAL0 / (25 * P + 50);
+    const Int share10 = XTAL0 / (10 * P + 20);
+    const float PAR1 = float(double(share25) / 1000000.0);
     const float PAR2 = float(16700000.0 / double(M + 8) / 1000000.0);
-    const float PAR3 = float(double(XTAL0 / (10 * P + 20)) / 1000000.0);
+    const float PAR3 = float(double(share10) / 1000000.0);
     return PAR1 <= PAR2 && PAR2 <= PAR3 && M > 3 && M <= 78 ? 1 : 0;
 }
 

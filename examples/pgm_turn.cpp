@@ -229,7 +229,7 @@ Image parsePgm(const std::vector<unsigned char>& bytes, const std::string& path)
     return image;
 }
 
-Image turn(const Image& in, const Options& options)
+Image turnImage(const Image& in, const Options& options)
 {
     const bool quarter = options.rotation == zrBlitter::ROT_90 || options.rotation == zrBlitter::ROT_270;
     const std::int32_t tileWidth = options.tileWidth ? options.tileWidth : in.width;
@@ -300,7 +300,7 @@ int main(int argc, char** argv)
     try {
         const Options options = parseOptions(argc, argv);
         const Image image = parsePgm(readFile(options.input), options.input);
-        writeFileWhole(options.output, encodePgm(turn(image, options)));
+        writeFileWhole(options.output, encodePgm(turnImage(image, options)));
         return 0;
     } catch (const Failure& failure) {
         std::fprintf(stderr, "pgm_turn: %s\n", failure.what());

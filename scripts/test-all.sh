@@ -1,26 +1,40 @@
 #!/usr/bin/env bash
 # Installs what the tests need when it is missing, then builds every target
-# and runs its whole test suite: the x86-64 host, 32-bit x86, 32-bit ARM
-# (soft and hard float, under qemu-arm) and the host under sanitizers.
+# and runs its whole test suite: the x86-64 host (with static analysis),
+# 32-bit x86, 32-bit ARM (soft and hard float, under qemu-arm), the host
+# under sanitizers, and the blitter's differential fuzzer for a minute.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# "command or file that must exist" and the Debian package that brings it.
+# Each Debian package the tests need, with the command that shows it is
+# there; "-" asks dpkg instead.
 requirements=(
   "cmake cmake"
   "g++ g++"
-  "/usr/src/googletest/CMakeLists.txt googletest"
-  "i686-linux-gnu-g++ g++-i686-linux-gnu"
-  "arm-linux-gnueabi-g++ g++-arm-linux-gnueabi"
-  "arm-linux-gnueabihf-g++ g++-arm-linux-gnueabihf"
-  "qemu-arm qemu-user"
+  "googletest -"
+  "g++-i686-linux-gnu i686-linux-gnu-g++"
+  "g++-arm-linux-gnueabi arm-linux-gnueabi-g++"
+  "g++-arm-linux-gnueabihf arm-linux-gnueabihf-g++"
+  "qemu-user qemu-arm"
+  "pkgconf pkg-config"
+  "clang clang++"
+  "libclang-rt-dev -"
+  "clang-tidy clang-tidy"
+  "cppcheck cppcheck"
 )
+
+installed() {
+  if [[ $2 == - ]]; then
+    dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
+  else
+    command -v "$2" >/dev/null
+  fi
+}
 
 missing=()
 for requirement in "${requirements[@]}"; do
-  read -r thing package <<<"$requirement"
-  if [[ $thing == /* ]]; then [[ -e $thing ]] && continue; else command -v "$thing" >/dev/null && continue; fi
-  missing+=("$package")
+  read -r package probe <<<"$requirement"
+  installed "$package" "$probe" || missing+=("$package")
 done
 
 if ((${#missing[@]})); then
@@ -37,7 +51,7 @@ if ((${#missing[@]})); then
 fi
 
 # i686 comes before host: the host suite compares its divtune with the 32-bit one.
-for preset in i686 host armel armhf sanitize; do
+for preset in i686 host armel armhf sanitize fuzz; do
   echo "=== ${preset}"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" --parallel "$(nproc)"

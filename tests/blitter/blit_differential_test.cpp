@@ -3,19 +3,16 @@
 // exactly what the model writes, nothing around it, and leave its source as
 // it was.
 
-#include "blit_model.h"
 #include "canvas.h"
+#include "differential.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-constexpr std::int64_t kGuard = 24;
 
 // Collects failing geometries and reports the first few of them.
 class Failures {
@@ -34,35 +31,6 @@ private:
     std::size_t count_ = 0;
     std::string first_;
 };
-
-struct BlitCase {
-    std::int32_t width, height;
-    std::uint8_t rotation;
-    std::int32_t dstPitch, dstHeight, blockWidth, blockHeight;
-
-    std::string describe() const
-    {
-        std::ostringstream s;
-        s << "blit " << width << "x" << height << " rotation " << int(rotation) << " dstPitch " << dstPitch
-          << " dstHeight " << dstHeight << " tiles " << blockWidth << "x" << blockHeight;
-        return s.str();
-    }
-};
-
-bool blitMatchesModel(const BlitCase& c)
-{
-    const blitmodel::Footprint area
-        = blitmodel::footprint(c.width, c.height, c.rotation, c.dstPitch, c.dstHeight);
-    // The source has no guard: reads past it are what AddressSanitizer sees.
-    const Canvas source(c.height, c.width, c.width, 1, 0);
-    Canvas expected(area.rows, area.columns, area.pitch, 2, kGuard);
-    Canvas actual = expected;
-    blitmodel::blit(expected.origin(), source.origin(), c.width, c.height, c.rotation, c.dstPitch,
-        c.dstHeight, c.blockWidth, c.blockHeight);
-    zrBlitter::blit(actual.origin(), source.origin(), c.width, c.height, zrBlitter::ROTATION(c.rotation),
-        c.dstPitch, c.dstHeight, c.blockWidth, c.blockHeight);
-    return actual == expected && source == Canvas(c.height, c.width, c.width, 1, 0);
-}
 
 // Destination pitches around the turned rectangle's row length `row`:
 // exact, wider, narrower (0 included) and negative, each with a height that
@@ -114,7 +82,7 @@ TEST(BlitDifferential, NegativeSizesTouchNothing)
     for (std::uint8_t rotation = 0; rotation < 4; ++rotation) {
         for (const auto& [width, height] : {std::pair {-1, 4}, {4, -1}, {-3, -5}, {-2147483647 - 1, 3}}) {
             const BlitCase c {width, height, rotation, 4, 4, 2, 2};
-            Canvas untouched(8, 8, 8, 2, kGuard);
+            Canvas untouched(8, 8, 8, 2, 24);
             Canvas dst = untouched;
             const Canvas source(8, 8, 8, 1, 0);
             zrBlitter::blit(
@@ -125,35 +93,6 @@ TEST(BlitDifferential, NegativeSizesTouchNothing)
         }
     }
     failures.expectNone(cases);
-}
-
-struct BlockCase {
-    bool clockwise;
-    std::uint32_t dstPitch, srcPitch, blockWidth, blockHeight;
-    std::int64_t dstShift = 0, srcShift = 0;   // pixels off the buffers' natural alignment
-
-    std::string describe() const
-    {
-        std::ostringstream s;
-        s << (clockwise ? "rotateBlockCW" : "rotateBlockCCW") << " block " << blockWidth << "x" << blockHeight
-          << " dstPitch " << std::int32_t(dstPitch) << " srcPitch " << std::int32_t(srcPitch) << " shifted "
-          << dstShift << "/" << srcShift;
-        return s.str();
-    }
-};
-
-bool blockMatchesModel(const BlockCase& c)
-{
-    const std::int64_t dstStride = std::int32_t(c.dstPitch);
-    const std::int64_t srcStride = std::int32_t(c.srcPitch);
-    const Canvas source(c.blockHeight, c.blockWidth, srcStride, 3, 0, c.srcShift);
-    Canvas expected(c.blockWidth, c.blockHeight, dstStride, 4, kGuard, c.dstShift);
-    Canvas actual = expected;
-    blitmodel::rotateBlock(
-        c.clockwise, expected.origin(), dstStride, source.origin(), srcStride, c.blockWidth, c.blockHeight);
-    (c.clockwise ? zrBlitter::rotateBlockCW : zrBlitter::rotateBlockCCW)(
-        actual.origin(), c.dstPitch, source.origin(), c.srcPitch, c.blockWidth, c.blockHeight);
-    return actual == expected && source == Canvas(c.blockHeight, c.blockWidth, srcStride, 3, 0, c.srcShift);
 }
 
 TEST(BlockDifferential, MatchesTheModelForEveryShapeAndPitch)
