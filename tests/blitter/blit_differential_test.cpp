@@ -14,21 +14,23 @@
 
 namespace {
 
-// Collects failing geometries and reports the first few of them.
+// Runs geometries against the model and reports the first few that differ.
 class Failures {
 public:
-    void add(const std::string& what)
+    template <typename Case> void check(const Case& c, bool (*matchesModel)(const Case&))
     {
-        if (count_++ < 8)
-            first_ += "  " + what + "\n";
+        ++cases_;
+        if (!matchesModel(c) && failed_++ < 8)
+            first_ += "  " + c.describe() + "\n";
     }
-    void expectNone(std::size_t cases) const
+    void expectNone() const
     {
-        EXPECT_EQ(count_, 0u) << "of " << cases << " geometries; the first:\n" << first_;
+        EXPECT_EQ(failed_, 0u) << "of " << cases_ << " geometries; the first:\n" << first_;
     }
 
 private:
-    std::size_t count_ = 0;
+    std::size_t cases_ = 0;
+    std::size_t failed_ = 0;
     std::string first_;
 };
 
@@ -48,7 +50,6 @@ TEST(BlitDifferential, MatchesTheModelForEveryRotationAndGeometry)
         = {{1, 1}, {2, 2}, {3, 2}, {2, 5}, {4, 4}, {8, 8}, {7, 3}, {16, 1}, {0, 4}, {4, 0}, {-2, 2}};
     const std::uint8_t rotations[] = {0, 1, 2, 3, 4, 5, 255};
     Failures failures;
-    std::size_t cases = 0;
     for (std::int32_t width : sizes) {
         for (std::int32_t height : sizes) {
             for (std::uint8_t rotation : rotations) {
@@ -64,35 +65,27 @@ TEST(BlitDifferential, MatchesTheModelForEveryRotationAndGeometry)
                     for (const auto& [blockWidth, blockHeight] : tileSizes) {
                         const BlitCase c {
                             width, height, rotation, dstPitch, dstHeight, blockWidth, blockHeight};
-                        ++cases;
-                        if (!blitMatchesModel(c))
-                            failures.add(c.describe());
+                        failures.check(c, blitMatchesModel);
                     }
                 }
             }
         }
     }
-    failures.expectNone(cases);
+    failures.expectNone();
 }
 
 TEST(BlitDifferential, NegativeSizesTouchNothing)
 {
-    Failures failures;
-    std::size_t cases = 0;
     for (std::uint8_t rotation = 0; rotation < 4; ++rotation) {
         for (const auto& [width, height] : {std::pair {-1, 4}, {4, -1}, {-3, -5}, {-2147483647 - 1, 3}}) {
-            const BlitCase c {width, height, rotation, 4, 4, 2, 2};
-            Canvas untouched(8, 8, 8, 2, 24);
+            const Canvas untouched(8, 8, 8, 2, 24);
             Canvas dst = untouched;
             const Canvas source(8, 8, 8, 1, 0);
             zrBlitter::blit(
                 dst.origin(), source.origin(), width, height, zrBlitter::ROTATION(rotation), 4, 4, 2, 2);
-            ++cases;
-            if (!(dst == untouched))
-                failures.add(c.describe());
+            EXPECT_TRUE(dst == untouched) << BlitCase {width, height, rotation, 4, 4, 2, 2}.describe();
         }
     }
-    failures.expectNone(cases);
 }
 
 TEST(BlockDifferential, MatchesTheModelForEveryShapeAndPitch)
@@ -104,7 +97,6 @@ TEST(BlockDifferential, MatchesTheModelForEveryShapeAndPitch)
         sizes.push_back(n);
     sizes.insert(sizes.end(), {40, 47, 48, 49, 63, 64, 65});
     Failures failures;
-    std::size_t cases = 0;
     for (bool clockwise : {true, false}) {
         for (std::uint32_t blockWidth : sizes) {
             for (std::uint32_t blockHeight : sizes) {
@@ -114,15 +106,13 @@ TEST(BlockDifferential, MatchesTheModelForEveryShapeAndPitch)
                     for (std::int32_t srcPitch : {w, w + 2, -w - 1}) {
                         const BlockCase c {clockwise, std::uint32_t(dstPitch), std::uint32_t(srcPitch),
                             blockWidth, blockHeight};
-                        ++cases;
-                        if (!blockMatchesModel(c))
-                            failures.add(c.describe());
+                        failures.check(c, blockMatchesModel);
                     }
                 }
             }
         }
     }
-    failures.expectNone(cases);
+    failures.expectNone();
 }
 
 // Blocks that span several register squares and cache tiles, with edges
@@ -133,7 +123,6 @@ TEST(BlockDifferential, FastPathsMatchTheModelAtEveryAlignment)
     const std::uint32_t sizes[] = {7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 97, 137};
     const std::pair<std::int64_t, std::int64_t> shifts[] = {{0, 0}, {1, 3}, {5, 2}};
     Failures failures;
-    std::size_t cases = 0;
     for (bool clockwise : {true, false}) {
         for (std::uint32_t blockWidth : sizes) {
             for (std::uint32_t blockHeight : sizes) {
@@ -143,16 +132,14 @@ TEST(BlockDifferential, FastPathsMatchTheModelAtEveryAlignment)
                         for (const auto& [dstShift, srcShift] : shifts) {
                             const BlockCase c {clockwise, std::uint32_t(dstPitch), std::uint32_t(srcPitch),
                                 blockWidth, blockHeight, dstShift, srcShift};
-                            ++cases;
-                            if (!blockMatchesModel(c))
-                                failures.add(c.describe());
+                            failures.check(c, blockMatchesModel);
                         }
                     }
                 }
             }
         }
     }
-    failures.expectNone(cases);
+    failures.expectNone();
 }
 
 // Quarter-turn blits of images larger than a cache tile, with tiles that do
@@ -163,7 +150,6 @@ TEST(BlitDifferential, QuarterTurnsOfLargerImagesMatchTheModel)
     const std::int32_t sizes[] = {40, 71, 137};
     const std::pair<std::int32_t, std::int32_t> tiles[] = {{8, 8}, {7, 5}, {64, 64}, {1, 3}, {16, 40}};
     Failures failures;
-    std::size_t cases = 0;
     for (std::int32_t width : sizes) {
         for (std::int32_t height : sizes) {
             for (std::uint8_t rotation : {1, 3}) {
@@ -173,15 +159,13 @@ TEST(BlitDifferential, QuarterTurnsOfLargerImagesMatchTheModel)
                              {covered, 0}, {covered + 9, 0}, {-covered, 0}, {-covered + 1, 0}, {3, 0}}) {
                         const BlitCase c {
                             width, height, rotation, dstPitch, dstHeight, blockWidth, blockHeight};
-                        ++cases;
-                        if (!blitMatchesModel(c))
-                            failures.add(c.describe());
+                        failures.check(c, blitMatchesModel);
                     }
                 }
             }
         }
     }
-    failures.expectNone(cases);
+    failures.expectNone();
 }
 
 }   // namespace

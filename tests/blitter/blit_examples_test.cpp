@@ -64,57 +64,60 @@ struct Destination {
 // A 5 x 3 source numbered from 0, the shape most straight-copy cases use.
 const std::vector<Pixel16> k5x3 = numbered(15, 0);
 
-TEST(StraightCopy, DefaultsPackTheDestinationLikeTheSource)
+struct RowCopyCase {
+    const char* name;
+    int width, height;
+    zrBlitter::ROTATION rotation;
+    int dstPitch, dstHeight;
+    int size, origin;   // the destination buffer and where dst points into it
+    int rows, columns, shownPitch;   // the part of the destination shown
+    const char* expected;
+};
+
+void PrintTo(const RowCopyCase& c, std::ostream* out)
 {
-    Destination d(15);
-    zrBlitter::blit(d.at(), k5x3.data(), 5, 3, zrBlitter::ROT_0, -1, -1, 0, 0);
-    EXPECT_EQ(d.pixels, k5x3);
+    *out << c.name;
 }
 
-TEST(StraightCopy, WiderPitchLeavesTheGapsUntouched)
+class RowCopy : public ::testing::TestWithParam<RowCopyCase> { };
+
+// The source is the 5 x 3 image numbered from 0, or the same pixels read as 3 x 5.
+TEST_P(RowCopy, WritesTheRowsInOrder)
 {
-    Destination d(32);
-    zrBlitter::blit(d.at(), k5x3.data(), 5, 3, zrBlitter::ROT_0, 8, 3, 0, 0);
-    EXPECT_EQ(d.rows(4, 8, 8), "0 1 2 3 4 . . .; 5 6 7 8 9 . . .; 10 11 12 13 14 . . .; . . . . . . . .");
+    const RowCopyCase& c = GetParam();
+    Destination d(c.size, c.origin);
+    zrBlitter::blit(d.at(), k5x3.data(), c.width, c.height, c.rotation, c.dstPitch, c.dstHeight, 0, 0);
+    EXPECT_EQ(d.rows(c.rows, c.columns, c.shownPitch), c.expected);
 }
 
-TEST(StraightCopy, OverlappingRowsAreWrittenInIncreasingRowOrder)
-{
-    Destination d(12);
-    zrBlitter::blit(d.at(), k5x3.data(), 5, 3, zrBlitter::ROT_0, 3, 3, 0, 0);
-    EXPECT_EQ(d.rows(1, 12, 0), "0 1 2 5 6 7 10 11 12 13 14 .");
-}
+const RowCopyCase kRowCopyCases[] = {
+    {"DefaultsPackLikeTheSource", 5, 3, zrBlitter::ROT_0, -1, -1, 20, 0, 4, 5, 5,
+        "0 1 2 3 4; 5 6 7 8 9; 10 11 12 13 14; . . . . ."},
+    {"WiderPitchLeavesTheGapsUntouched", 5, 3, zrBlitter::ROT_0, 8, 3, 32, 0, 4, 8, 8,
+        "0 1 2 3 4 . . .; 5 6 7 8 9 . . .; 10 11 12 13 14 . . .; . . . . . . . ."},
+    {"OverlappingRowsAreWrittenInIncreasingRowOrder", 5, 3, zrBlitter::ROT_0, 3, 3, 12, 0, 1, 12, 0,
+        "0 1 2 5 6 7 10 11 12 13 14 ."},
+    {"NegativePitchPutsLaterRowsBeforeTheFirst", 5, 3, zrBlitter::ROT_0, -8, 3, 24, 16, 3, 8, -8,
+        "0 1 2 3 4 . . .; 5 6 7 8 9 . . .; 10 11 12 13 14 . . ."},
+    // The packed pitch with another height copies row by row: the same 15 pixels.
+    {"PackedPitchHeight2", 5, 3, zrBlitter::ROT_0, 5, 2, 20, 0, 4, 5, 5,
+        "0 1 2 3 4; 5 6 7 8 9; 10 11 12 13 14; . . . . ."},
+    {"PackedPitchHeight7", 5, 3, zrBlitter::ROT_0, 5, 7, 20, 0, 4, 5, 5,
+        "0 1 2 3 4; 5 6 7 8 9; 10 11 12 13 14; . . . . ."},
+    {"PackedPitchHeight0", 5, 3, zrBlitter::ROT_0, 5, 0, 20, 0, 4, 5, 5,
+        "0 1 2 3 4; 5 6 7 8 9; 10 11 12 13 14; . . . . ."},
+    {"PackedPitchHeight100", 5, 3, zrBlitter::ROT_0, 5, 100, 20, 0, 4, 5, 5,
+        "0 1 2 3 4; 5 6 7 8 9; 10 11 12 13 14; . . . . ."},
+    {"HalfTurnWiderPitch", 5, 3, zrBlitter::ROT_180, 8, 3, 24, 0, 3, 8, 8,
+        "14 13 12 11 10 . . .; 9 8 7 6 5 . . .; 4 3 2 1 0 . . ."},
+    {"HalfTurnDefaultsOnATallSource", 3, 5, zrBlitter::ROT_180, -1, -1, 15, 0, 5, 3, 3,
+        "14 13 12; 11 10 9; 8 7 6; 5 4 3; 2 1 0"},
+    {"HalfTurnNegativePitch", 3, 5, zrBlitter::ROT_180, -4, 5, 20, 16, 5, 3, -4,
+        "14 13 12; 11 10 9; 8 7 6; 5 4 3; 2 1 0"},
+};
 
-TEST(StraightCopy, NegativePitchPutsLaterRowsBeforeTheFirst)
-{
-    Destination d(24, 16);
-    zrBlitter::blit(d.at(), k5x3.data(), 5, 3, zrBlitter::ROT_0, -8, 3, 0, 0);
-    EXPECT_EQ(d.rows(3, 8, -8), "0 1 2 3 4 . . .; 5 6 7 8 9 . . .; 10 11 12 13 14 . . .");
-}
-
-TEST(StraightCopy, MatchingPitchWithAnotherHeightStillCopiesExactlyTheSource)
-{
-    for (int dstHeight : {2, 7, 0, 100}) {
-        Destination d(20);
-        zrBlitter::blit(d.at(), k5x3.data(), 5, 3, zrBlitter::ROT_0, 5, dstHeight, 0, 0);
-        EXPECT_EQ(d.rows(4, 5, 5), "0 1 2 3 4; 5 6 7 8 9; 10 11 12 13 14; . . . . .")
-            << "dstHeight " << dstHeight;
-    }
-}
-
-TEST(HalfTurn, WiderPitch)
-{
-    Destination d(24);
-    zrBlitter::blit(d.at(), k5x3.data(), 5, 3, zrBlitter::ROT_180, 8, 3, 0, 0);
-    EXPECT_EQ(d.rows(3, 8, 8), "14 13 12 11 10 . . .; 9 8 7 6 5 . . .; 4 3 2 1 0 . . .");
-}
-
-TEST(HalfTurn, DefaultsOnATallSource)
-{
-    Destination d(15);
-    zrBlitter::blit(d.at(), k5x3.data(), 3, 5, zrBlitter::ROT_180, -1, -1, 0, 0);
-    EXPECT_EQ(d.rows(5, 3, 3), "14 13 12; 11 10 9; 8 7 6; 5 4 3; 2 1 0");
-}
+INSTANTIATE_TEST_SUITE_P(Examples, RowCopy, ::testing::ValuesIn(kRowCopyCases),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Rotation, OnlyTheLowByteCounts)
 {
