@@ -109,8 +109,9 @@ bool par4InRange(Int M)
     return double(PAR4) > 0.6 && double(PAR4) < 1.9;
 }
 
-// Tries every (M, P, S) for `wanted` and returns the accepted settings, S
-// ascending, then P ascending.
+// Searches all 65,536 (M, P, S) for `wanted`: for every pair (S, P) the
+// selected M, judged by its figures, mode and fvco. Returns the accepted
+// settings, S ascending, then P ascending.
 SearchResult searchSettings(Int wanted)
 {
     SearchResult result;
