@@ -44,7 +44,7 @@ struct SearchResult {
     int count;
 };
 
-Int outputFrequency(Int M, Int divisor)
+constexpr Int outputFrequency(Int M, Int divisor)
 {
     return (M + 8) * XTAL0 / divisor;
 }
@@ -57,37 +57,62 @@ Int distanceBetween(Int a, Int b)
     return d > std::uint64_t(INT64_MAX) ? INT64_MAX : Int(d);
 }
 
+// Above every MCLK: the largest comes from M = 255 with the smallest divisor, 2.
+constexpr Int MCLK_BOUND = (M_COUNT - 1 + 8) * XTAL0 / 2 + 1;
+
 // How many M, counted from M = 0, give an MCLK of at most `limit` (0..256).
 // MCLK(M) <= limit exactly when (M + 8) * XTAL0 < (limit + 1) * divisor.
-Int countAtOrBelow(Int limit, Int divisor)
+constexpr Int countAtOrBelow(Int limit, Int divisor)
 {
-    if (limit < outputFrequency(0, divisor))
+    if (limit < 0)
         return 0;
-    if (limit >= outputFrequency(M_COUNT - 1, divisor))
+    if (limit >= MCLK_BOUND)
         return M_COUNT;
-    return ((limit + 1) * divisor - 1) / XTAL0 - 7;
+    return std::clamp<Int>(((limit + 1) * divisor - 1) / XTAL0 - 7, 0, M_COUNT);
 }
+
+// How many M of each pair (S, P) keep fvco within the selection ceiling.
+// They do not depend on the wanted frequency, so they are worked out while
+// compiling: on 32-bit hosts each 64-bit division is a library call.
+struct SelectableCounts {
+    Int count[S_COUNT][P_COUNT];
+};
+
+constexpr SelectableCounts countSelectable()
+{
+    SelectableCounts counts {};
+    for (Int S = 0; S < S_COUNT; ++S)
+        for (Int P = 0; P < P_COUNT; ++P)
+            counts.count[S][P] = countAtOrBelow(SELECT_FVCO_MAX >> S, (P + 2) << S);
+    return counts;
+}
+
+constexpr SelectableCounts SELECTABLE = countSelectable();
 
 // The M that a scan of M = 0..255 upwards keeps when it takes a candidate
 // only if it lies strictly closer to `wanted` than the best so far (starting
 // at the window) and its fvco does not exceed the selection ceiling. MCLK and
-// fvco both rise with M, so the selectable M are a prefix of 0..255 and the
-// scan ends on the lower of the two selectable neighbours of `wanted` that lie
-// nearest, which is found here directly instead of by trying each M in turn.
-// Returns false when no candidate lies inside the window.
-bool selectNearest(Int wanted, Int divisor, Int S, Int& M, Int& MCLK)
+// fvco both rise with M, so the selectable M are a prefix of 0..255, and the
+// scan ends on whichever of the two selectable M around `wanted` lies nearer,
+// the lower one on a tie. That M is found here directly instead of by trying
+// each M in turn. Returns false when it does not lie inside the window.
+bool selectNearest(Int wanted, Int P, Int S, Int& M, Int& MCLK)
 {
-    const Int selectable = countAtOrBelow(SELECT_FVCO_MAX >> S, divisor);
+    const Int divisor = (P + 2) << S;
+    const Int selectable = SELECTABLE.count[S][P];
     if (selectable == 0)
         return false;
-    // M below `above` give an MCLK at or under `wanted`; `above` itself lies over it.
+    // The M below `above` give an MCLK at or under `wanted`; `above` itself lies over it.
     const Int above = std::min(countAtOrBelow(wanted, divisor), selectable);
     M = above == 0 ? 0 : above - 1;
-    if (above > 0 && above < selectable
-        && distanceBetween(wanted, outputFrequency(above, divisor))
-            < distanceBetween(wanted, outputFrequency(above - 1, divisor)))
-        M = above;
     MCLK = outputFrequency(M, divisor);
+    if (above > 0 && above < selectable) {
+        const Int upper = outputFrequency(above, divisor);
+        if (distanceBetween(wanted, upper) < distanceBetween(wanted, MCLK)) {
+            M = above;
+            MCLK = upper;
+        }
+    }
     return distanceBetween(wanted, MCLK) < WINDOW;
 }
 
@@ -118,10 +143,9 @@ SearchResult searchSettings(Int wanted)
     result.count = 0;
     for (Int S = 0; S < S_COUNT; ++S) {
         for (Int P = 0; P < P_COUNT; ++P) {
-            const Int divisor = (P + 2) << S;
             Int M = 0;
             Int MCLK = 0;
-            if (!selectNearest(wanted, divisor, S, M, MCLK) || !par4InRange(M))
+            if (!selectNearest(wanted, P, S, M, MCLK) || !par4InRange(M))
                 continue;
             const int CLKMODE = clockMode(M, P);
             const Int fvco = MCLK << S;
