@@ -14,7 +14,12 @@
 
 namespace {
 
-constexpr std::int32_t kMaxSize = 96;   // pixels per side: small enough for many runs a second
+// Mostly small sizes, for many runs a second; sometimes large enough to
+// span several of the fast paths' cache tiles (64 x 128 pixels) and edges.
+std::int32_t size(FuzzedDataProvider& in)
+{
+    return in.ConsumeIntegralInRange(0, in.ConsumeProbability<float>() < 0.9f ? 40 : 300);
+}
 
 // A pitch around rows of `row` pixels: exact, wider, narrower (0 included),
 // negative, or anything near the row's size.
@@ -46,8 +51,8 @@ BlitCase blitCase(FuzzedDataProvider& in)
 {
     BlitCase c {};
     const bool negative = in.ConsumeProbability<float>() < 0.02f;
-    c.width = negative ? -in.ConsumeIntegralInRange(1, 5) : in.ConsumeIntegralInRange(0, kMaxSize);
-    c.height = in.ConsumeIntegralInRange(0, kMaxSize);
+    c.width = negative ? -in.ConsumeIntegralInRange(1, 5) : size(in);
+    c.height = size(in);
     c.rotation = in.ConsumeBool() ? in.ConsumeIntegralInRange<std::uint8_t>(0, 3)
                                   : in.ConsumeIntegral<std::uint8_t>();
     const bool quarter = c.rotation == 1 || c.rotation == 3;
@@ -62,7 +67,7 @@ BlitCase blitCase(FuzzedDataProvider& in)
         c.dstHeight = rows;
         break;
     default:
-        c.dstHeight = in.ConsumeIntegralInRange(-2, 2 * kMaxSize);
+        c.dstHeight = in.ConsumeIntegralInRange(-2, 600);
     }
     c.blockWidth = tileSize(in, std::max(c.width, 0));
     c.blockHeight = tileSize(in, c.height);
@@ -73,8 +78,8 @@ BlockCase blockCase(FuzzedDataProvider& in, bool clockwise)
 {
     BlockCase c {};
     c.clockwise = clockwise;
-    c.blockWidth = in.ConsumeIntegralInRange<std::uint32_t>(0, kMaxSize);
-    c.blockHeight = in.ConsumeIntegralInRange<std::uint32_t>(0, kMaxSize);
+    c.blockWidth = std::uint32_t(size(in));
+    c.blockHeight = std::uint32_t(size(in));
     // Negative pitches reach the primitives as 2^32 - k.
     c.dstPitch = std::uint32_t(pitchAround(in, std::int32_t(c.blockHeight)));
     c.srcPitch = std::uint32_t(pitchAround(in, std::int32_t(c.blockWidth)));
