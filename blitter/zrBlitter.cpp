@@ -266,10 +266,11 @@ void turnTiles(BlockTurn turn, Pixel16* dst, const Pixel16* src, std::int32_t wi
     }
 }
 
-// A quarter turn of the whole covered region, tile by tile. The turned tiles
-// tile the turned image, so where none of its positions coincide one turn of
-// the covered region writes the same pixels as the tiles, in an order that
-// suits the caches whatever the tile size.
+// Turns the region that whole tiles cover a quarter turn. Where positions of
+// the turned image coincide, tile by tile in the defined order. Otherwise the
+// order cannot show, and one primitive call on the whole region writes the
+// same pixels as the tiles, in an order that suits the caches whatever the
+// tile size.
 void turnQuarter(bool clockwise, Pixel16* dst, const Pixel16* src, std::int32_t width, std::int32_t height,
     std::int32_t dstPitch, std::int32_t blockWidth, std::int32_t blockHeight)
 {
