@@ -29,31 +29,48 @@ public:
 
     zrBlitter() = delete;   // a scope only
 
-    // Copies the packed source of `width` x `height` pixels to `dst`, turned by
-    // `rotation`. Destination row r starts at dst + r * dstPitch (a signed
-    // stride; rows that overlap are written in increasing row order).
+    // Copies the packed source to `dst`, turned by `rotation`.
+    //
+    //   dst          top-left pixel of the destination rectangle
+    //   src          first pixel of the source: `height` rows of `width` pixels, packed
+    //   width        source width, pixels
+    //   height       source height, rows
+    //   rotation     the turn; only its low byte counts
+    //   dstPitch     pixels from one destination row to the next, a signed stride
+    //   dstHeight    destination rows; it never clips, it only decides whether
+    //                ROT_0 is one memcpy (see below)
+    //   blockWidth   tile width in source pixels, quarter turns only
+    //   blockHeight  tile height in source rows, quarter turns only
     //
     // Defaults: -1 in `dstPitch` or in `dstHeight` replaces both by a
     // destination packed to the turned rectangle: pitch `height` and height
     // `width` for ROT_90 and ROT_270, pitch `width` and height `height`
-    // otherwise. `dstHeight` never clips: ROT_0 copies with one memcpy when
-    // the destination is packed exactly like the source (pitch `width`,
-    // height `height`) and row by row otherwise.
+    // otherwise. ROT_0 copies with one memcpy when the destination is packed
+    // exactly like the source (pitch `width`, height `height`) and row by row
+    // otherwise; rows that overlap (|dstPitch| < width) are written in
+    // increasing row order, each later row winning.
     //
     // Quarter turns cut the source into whole tiles of `blockWidth` x
-    // `blockHeight` source pixels, turn each with rotateBlockCW (ROT_90) or
+    // `blockHeight` pixels, turn each with rotateBlockCW (ROT_90) or
     // rotateBlockCCW (ROT_270), and anchor the turned image of the covered
     // part at `dst`; source columns and rows past the last whole tile are not
-    // copied. The tile size is ignored by the other rotations.
+    // copied.
     //
     // Negative sizes, and quarter turns with a tile size below 1, copy nothing.
     static void blit(Pixel16* dst, const Pixel16* src, std::int32_t width, std::int32_t height,
         ROTATION rotation, std::int32_t dstPitch, std::int32_t dstHeight, std::int32_t blockWidth,
         std::int32_t blockHeight);
 
-    // Turns one block of `blockWidth` pixels by `blockHeight` source rows (row y
-    // at src + y * srcPitch) a quarter turn into the `blockHeight` pixels wide,
-    // `blockWidth` rows tall area at `dst` (row r at dst + r * dstPitch).
+    // Turns one block a quarter turn.
+    //
+    //   dst          top-left pixel of the turned block: `blockHeight` pixels
+    //                wide, `blockWidth` rows tall
+    //   dstPitch     pixels from one turned row to the next
+    //   src          top-left pixel of the source block
+    //   srcPitch     pixels from one source row to the next
+    //   blockWidth   pixels in a source row
+    //   blockHeight  source rows
+    //
     // Pitches are unsigned but act as signed 32-bit strides on every host:
     // 2^32 - 8 steps 8 pixels back. A zero size copies nothing.
     //
