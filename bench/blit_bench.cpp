@@ -3,7 +3,11 @@
 // read plus the bytes written; the table at the end gives each benchmark's
 // time as a multiple of memcpy's for the same image, from the same run.
 //
-//   build/bench/bench/blit_bench [--benchmark_repetitions=5] [--benchmark_filter=...]
+//   build/bench/bench/blit_bench --benchmark_min_time=0.05 --benchmark_repetitions=12
+//       --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
+//
+// On a shared machine the interleaved repetitions spread other load over
+// all benchmarks alike; the table then uses each one's median.
 
 #include "zrBlitter.h"
 
@@ -55,9 +59,17 @@ Buffers& buffersFor(const Image& image)
     return all.try_emplace(image.name(), image).first->second;
 }
 
+// Benchmark names in the order they were registered, for the ratio table.
+std::vector<std::string>& registeredNames()
+{
+    static std::vector<std::string> names;
+    return names;
+}
+
 template <typename Copy> void registerCopy(const std::string& name, const Image& image, Copy copy)
 {
-    benchmark::RegisterBenchmark((name + "/" + image.name()).c_str(), [image, copy](benchmark::State& state) {
+    registeredNames().push_back(name + "/" + image.name());
+    benchmark::RegisterBenchmark(registeredNames().back().c_str(), [image, copy](benchmark::State& state) {
         Buffers& b = buffersFor(image);
         for (auto _ : state) {
             copy(b.dst.data(), b.src.data(), image);
@@ -138,7 +150,7 @@ public:
             const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
             if (single || (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")) {
                 const std::string name = run.run_name.function_name;
-                times_.emplace_back(name, run.GetAdjustedRealTime());
+                times_[name] = run.GetAdjustedRealTime();
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -146,20 +158,17 @@ public:
 
     void printRatios() const
     {
-        std::map<std::string, double> memcpyTime;
-        for (const auto& [name, time] : times_)
-            if (name.rfind("memcpy/", 0) == 0 && name.find('/', 7) == std::string::npos)
-                memcpyTime[name.substr(name.find('/') + 1)] = time;
         std::printf("\n%-28s %s\n", "benchmark", "time / memcpy of the same image");
-        for (const auto& [name, time] : times_) {
-            const auto found = memcpyTime.find(name.substr(name.rfind('/') + 1));
-            if (found != memcpyTime.end())
-                std::printf("%-28s %6.2f\n", name.c_str(), time / found->second);
+        for (const std::string& name : registeredNames()) {
+            const auto time = times_.find(name);
+            const auto memcpyTime = times_.find("memcpy/" + name.substr(name.rfind('/') + 1));
+            if (time != times_.end() && memcpyTime != times_.end())
+                std::printf("%-28s %6.2f\n", name.c_str(), time->second / memcpyTime->second);
         }
     }
 
 private:
-    std::vector<std::pair<std::string, double>> times_;
+    std::map<std::string, double> times_;   // per iteration, by benchmark name
 };
 
 }   // namespace
