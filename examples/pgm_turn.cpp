@@ -264,6 +264,22 @@ std::vector<unsigned char> encodePgm(const Image& image)
     return bytes;
 }
 
+// Writes all of `bytes` to `fd`; false with errno set if it cannot.
+bool writeAll(int fd, const std::vector<unsigned char>& bytes)
+{
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            errno = n == 0 ? EIO : errno;
+            return false;
+        }
+        done += std::size_t(n);
+    }
+    return true;
+}
+
 // Writes a temporary file beside `path` and renames it over `path` once it
 // is complete, so that a failure never leaves a partial or damaged output.
 void writeFileWhole(const std::string& path, const std::vector<unsigned char>& bytes)
@@ -272,22 +288,20 @@ void writeFileWhole(const std::string& path, const std::vector<unsigned char>& b
     const int fd = mkstemp(temporary.data());
     if (fd < 0)
         throw Failure("cannot write " + path + ": " + std::strerror(errno));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += std::size_t(n);
-    }
-    const int writeError = done < bytes.size() ? errno : 0;
     // mkstemp creates the file for its owner only; give it the usual mode.
     const mode_t mask = umask(0);
     umask(mask);
-    const bool complete = writeError == 0 && fchmod(fd, 0666 & ~mask) == 0 && fsync(fd) == 0;
-    if (close(fd) != 0 || !complete || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int error = writeError ? writeError : errno;
+    bool ok = writeAll(fd, bytes) && fchmod(fd, 0666 & ~mask) == 0 && fsync(fd) == 0;
+    int error = ok ? 0 : errno;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
         unlink(temporary.c_str());
         throw Failure("cannot write " + path + ": " + std::strerror(error));
     }
