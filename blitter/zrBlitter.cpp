@@ -148,16 +148,27 @@ void transposeRect(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride sr
 
 // The transpose of the squares inside one cache tile, destination row group
 // by row group, so that each destination line is filled while it is cached.
+// With `prefetchNext`, the source lines of the next tile to the right are
+// requested while this one is worked: a tile's 128 source rows are more
+// streams than hardware prefetchers follow.
 void transposeTile(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride,
-    std::uint32_t columns, std::uint32_t rows)
+    std::uint32_t columns, std::uint32_t rows, bool prefetchNext)
 {
+    constexpr std::uint32_t lineColumns = 64 / sizeof(Pixel16);   // pixels per 64-byte line
     const Stride dstSquareRows = Stride(kSquare) * dstStride;
     const Stride srcSquareRows = Stride(kSquare) * srcStride;
     Stride d = 0;
     for (std::uint32_t x = 0; x < columns; x += kSquare, d += dstSquareRows) {
+        const bool prefetch = prefetchNext && x % lineColumns == 0;
         Stride s = x;
-        for (std::uint32_t y = 0; y < rows; y += kSquare, s += srcSquareRows)
+        for (std::uint32_t y = 0; y < rows; y += kSquare, s += srcSquareRows) {
+            if (prefetch) {
+                Stride ahead = s + kTileColumns;
+                for (std::uint32_t r = 0; r < kSquare; ++r, ahead += srcStride)
+                    __builtin_prefetch(src + ahead);
+            }
             transposeSquare(dst + d + y, dstStride, src + s, srcStride);
+        }
     }
 }
 
@@ -176,7 +187,8 @@ void transposeFast(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride sr
         Stride dstTile = y;
         for (std::uint32_t x = 0; x < squareWidth; x += kTileColumns, dstTile += dstTileRows) {
             const std::uint32_t columns = squareWidth - x < kTileColumns ? squareWidth - x : kTileColumns;
-            transposeTile(dst + dstTile, dstStride, src + srcBand + x, srcStride, columns, rows);
+            transposeTile(dst + dstTile, dstStride, src + srcBand + x, srcStride, columns, rows,
+                x + kTileColumns < squareWidth);
         }
     }
     // The right and bottom edges that whole squares do not cover.
