@@ -52,18 +52,26 @@ struct Options {
 
 const char* const kUsage = "usage: pgm_turn [--tile WxH] <0|90|180|270> <input.pgm> <output.pgm>";
 
-// A decimal of 1 to `limit` that makes up the whole of `text`.
-bool parseCount(const std::string& text, std::uint64_t limit, std::uint64_t& value)
+// Reads the decimal digits from `at` on into `value` and moves `at` past
+// them. False if there are none or the value exceeds `limit`.
+bool readDecimal(const char*& at, const char* end, std::uint64_t limit, std::uint64_t& value)
 {
+    const char* const start = at;
     value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-        value = value * 10 + std::uint64_t(c - '0');
+    for (; at < end && *at >= '0' && *at <= '9'; ++at) {
+        value = value * 10 + std::uint64_t(*at - '0');
         if (value > limit)
             return false;
     }
-    return !text.empty() && value >= 1;
+    return at > start;
+}
+
+// A decimal of 1 to `limit` that makes up the whole of `text`.
+bool parseCount(const std::string& text, std::uint64_t limit, std::uint64_t& value)
+{
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    return readDecimal(at, end, limit, value) && at == end && value >= 1;
 }
 
 Options parseOptions(int argc, char** argv)
@@ -144,14 +152,11 @@ public:
     bool number(std::uint64_t limit, std::uint64_t& value)
     {
         skipSpaceAndComments();
-        const std::size_t start = at_;
-        value = 0;
-        for (; at_ < bytes_.size() && bytes_[at_] >= '0' && bytes_[at_] <= '9'; ++at_) {
-            value = value * 10 + std::uint64_t(bytes_[at_] - '0');
-            if (value > limit)
-                return false;
-        }
-        return at_ > start;
+        const char* const begin = reinterpret_cast<const char*>(bytes_.data());
+        const char* at = begin + at_;
+        const bool read = readDecimal(at, begin + bytes_.size(), limit, value);
+        at_ = std::size_t(at - begin);
+        return read;
     }
 
     // The single white-space byte that ends the header.
