@@ -12,8 +12,7 @@ struct ProgramRun {
 };
 
 // Runs `program` (looked up in PATH if it has no slash) with `arguments`
-// (argv[1] onwards), no standard input, and
-// captures both output streams.
+// (argv[1] onwards) and no standard input, and captures both output streams.
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments);
 
 }   // namespace testsupport
