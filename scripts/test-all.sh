@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what the tests need when it is missing, then builds every target
 # and runs its whole test suite: the x86-64 host (with static analysis),
-# 32-bit x86, 32-bit ARM (soft float, hard float, and hard float with NEON
-# for the blitter's vector moves, under qemu-arm), the host
-# under sanitizers, and the blitter's differential fuzzer for a minute.
+# 32-bit x86, 32-bit ARM (ARMv4T for ARM920T-class cores, soft float, hard
+# float, and hard float with NEON for the blitter's vector moves, under
+# qemu-arm), the host under sanitizers, and the blitter's differential
+# fuzzer for a minute.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -51,8 +52,9 @@ if ((${#missing[@]})); then
   fi
 fi
 
-# i686 comes before host: the host suite compares its divtune with the 32-bit one.
-for preset in i686 host armel armhf armhf-neon sanitize fuzz; do
+# i686 comes before host: the host suite compares its divtune with the 32-bit
+# one. host comes before armv4t, whose suite tests the host's ARM counter plugin.
+for preset in i686 host armv4t armel armhf armhf-neon sanitize fuzz; do
   echo "=== ${preset}"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" --parallel "$(nproc)"

@@ -1,0 +1,44 @@
+#pragma once
+
+// The guest side of the ARM counter: code runs between the two markers that
+// the armcount plugin watches for, and the plugin's counts for that window
+// are read back from its out= file.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+extern "C" {
+// What the plugin watches for. They stay real calls: neither is inlined,
+// cloned or merged with the other.
+void armcount_begin();
+void armcount_end();
+}
+
+struct WindowCounts {
+    std::uint64_t insns = 0, loads = 0, stores = 0, loadBytes = 0, storeBytes = 0;
+    std::uint64_t arm9Fills = 0, arm9Writebacks = 0, arm9BusWrites = 0;   // the ARM9-class cache
+    std::uint64_t cortexAFills = 0, cortexAWritebacks = 0;   // the Cortex-A-class cache
+
+    std::uint64_t memoryOps() const { return loads + stores; }
+    // Everything the ARM9-class cache puts on its bus: line fills, write-backs
+    // and write-buffer transfers.
+    std::uint64_t arm9Bus() const { return arm9Fills + arm9Writebacks + arm9BusWrites; }
+    std::uint64_t cortexAMisses() const { return cortexAFills + cortexAWritebacks; }
+};
+
+// Each count of `later` minus that of `earlier`.
+WindowCounts operator-(const WindowCounts& later, const WindowCounts& earlier);
+
+// The counts of the last window in the plugin's file at `countsPath`, or
+// nothing if it holds none (the program did not run under the plugin).
+std::optional<WindowCounts> lastWindowCounts(const std::string& countsPath);
+
+// Runs `work` inside a counted window and returns its counts.
+template <typename Work> std::optional<WindowCounts> countWindow(const std::string& countsPath, Work work)
+{
+    armcount_begin();
+    work();
+    armcount_end();
+    return lastWindowCounts(countsPath);
+}
