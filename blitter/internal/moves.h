@@ -1,0 +1,229 @@
+#pragma once
+
+// Moves of pixels, the bottom layer of zrBlitter.cpp, which alone includes
+// the headers of this folder: one pixel at a time, two as a 32-bit word on
+// every target and either byte order, eight as a 128-bit vector where the
+// target has one (SSE2, NEON), through GCC-style generic vectors.
+
+#include "zrBlitter.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+#include <utility>
+
+#if defined(__SSE2__) || defined(__ARM_NEON)
+#define ZR_VECTOR_MOVES 1
+#else
+#define ZR_VECTOR_MOVES 0
+#endif
+
+#if defined(__ARM_NEON)
+constexpr bool kNeon = true;
+#else
+constexpr bool kNeon = false;
+#endif
+
+// Kernels are inlined into their loops at every optimisation level, -Os
+// included: a call per square would cost more than the square.
+#define ZR_INLINE inline __attribute__((always_inline))
+#define ZR_INLINE_LAMBDA __attribute__((always_inline))
+
+namespace {
+
+using Stride = std::ptrdiff_t;
+
+// The pixel index of an address: its parity tells whether the pixel starts a
+// 4-byte word.
+std::uintptr_t pixelIndex(const Pixel16* p)
+{
+    return reinterpret_cast<std::uintptr_t>(p) / sizeof(Pixel16);
+}
+
+// Loops step offsets from a base pointer and form a pointer only to pixels
+// they move, so that none ever points outside the caller's buffers.
+
+// Calls f(0), f(1), ... f(N - 1), written out, at every optimisation level;
+// each argument is a compile-time constant.
+template <typename F, std::size_t... I> ZR_INLINE void unrolled(F f, std::index_sequence<I...>)
+{
+    (f(std::integral_constant<std::size_t, I> {}), ...);
+}
+
+// Keeps the compiler from moving memory accesses across it; it emits no
+// instruction. Stores that must reach a write buffer in address order are
+// separated by it: such a buffer merges a store only into a run it
+// continues.
+ZR_INLINE void keepOrder()
+{
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+// ---------------------------------------------------------------------------
+// Two pixels as one 32-bit word.
+
+constexpr bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+
+typedef std::uint32_t PixelPair __attribute__((may_alias));   // two pixels at a 4-byte boundary
+
+ZR_INLINE std::uint32_t loadPair(const Pixel16* p)
+{
+    return *reinterpret_cast<const PixelPair*>(p);
+}
+ZR_INLINE void storePair(Pixel16* p, std::uint32_t pair)
+{
+    *reinterpret_cast<PixelPair*>(p) = pair;
+}
+
+// Swaps the two pixels of a pair, on either byte order.
+ZR_INLINE std::uint32_t swapped(std::uint32_t pair)
+{
+    return pair >> 16 | pair << 16;
+}
+
+// Exchanges the high half of `high` with the low half of `low`.
+ZR_INLINE void exchangeHalves(std::uint32_t& high, std::uint32_t& low)
+{
+    const std::uint32_t t = (low ^ high >> 16) << 16;
+    high ^= t;
+    low ^= t >> 16;
+}
+
+// Transposes a 2 x 2 square: `upper` holds pixels (p, q) of one row and
+// `lower` pixels (r, s) of the next, in memory order; afterwards they hold
+// (p, r) and (q, s). The pixel at the higher address of `upper` trades
+// places with the pixel at the lower address of `lower`, which is the high
+// half of `upper` on a little-endian target and its low half on a big-endian
+// one.
+ZR_INLINE void transposePairs(std::uint32_t& upper, std::uint32_t& lower)
+{
+    if (kLittleEndian)
+        exchangeHalves(upper, lower);
+    else
+        exchangeHalves(lower, upper);
+}
+
+#if ZR_VECTOR_MOVES
+// ---------------------------------------------------------------------------
+// Eight pixels as one 128-bit vector.
+
+// Loads and stores through it may be unaligned and may alias plain pixels.
+typedef Pixel16 Pixels8 __attribute__((vector_size(16), aligned(2), may_alias));
+typedef std::uint16_t Lanes8 __attribute__((vector_size(16)));
+
+ZR_INLINE Pixels8 load8(const Pixel16* p)
+{
+    return *reinterpret_cast<const Pixels8*>(p);
+}
+ZR_INLINE void store8(Pixel16* p, Pixels8 v)
+{
+    *reinterpret_cast<Pixels8*>(p) = v;
+}
+
+// The lanes of a and b picked by index, 0-7 from a and 8-15 from b. GCC has
+// __builtin_shuffle for it, clang (and GCC from 12 on) __builtin_shufflevector.
+template <int... Lane> ZR_INLINE Pixels8 shuffled(Pixels8 a, Pixels8 b)
+{
+    static_assert(sizeof...(Lane) == 8, "eight lanes");
+#if defined(__clang__)
+    return __builtin_shufflevector(a, b, Lane...);
+#else
+    return __builtin_shuffle(a, b, Lanes8 {Lane...});
+#endif
+}
+
+// Interleaves the low or the high halves of two vectors, pixel by pixel.
+ZR_INLINE void interleave(Pixels8& a, Pixels8& b)
+{
+    const Pixels8 low = shuffled<0, 8, 1, 9, 2, 10, 3, 11>(a, b);
+    b = shuffled<4, 12, 5, 13, 6, 14, 7, 15>(a, b);
+    a = low;
+}
+
+// Reverses the pixels of each half, then swaps the halves: moves that every
+// vector unit has, where a general eight-way shuffle may fall apart.
+ZR_INLINE Pixels8 reversed(Pixels8 v)
+{
+    const Pixels8 halves = shuffled<3, 2, 1, 0, 7, 6, 5, 4>(v, v);
+    return shuffled<4, 5, 6, 7, 0, 1, 2, 3>(halves, halves);
+}
+
+// Eight rows of eight pixels in vector registers.
+struct Rows8 {
+    Pixels8 r0, r1, r2, r3, r4, r5, r6, r7;
+};
+
+ZR_INLINE Rows8 loadRows(const Pixel16* src, Stride srcStride)
+{
+    const Pixel16* row = src;
+    Rows8 r;
+    r.r0 = load8(row);
+    r.r1 = load8(row += srcStride);
+    r.r2 = load8(row += srcStride);
+    r.r3 = load8(row += srcStride);
+    r.r4 = load8(row += srcStride);
+    r.r5 = load8(row += srcStride);
+    r.r6 = load8(row += srcStride);
+    r.r7 = load8(row += srcStride);
+    return r;
+}
+
+// Transposes the 8 x 8 pixels: three rounds of pairing row i with row i + 4
+// and interleaving them (a perfect shuffle). Written out in full: at -O2 a
+// loop over an array of vectors would keep them on the stack instead of in
+// registers.
+ZR_INLINE void transposeRows(Rows8& r)
+{
+    interleave(r.r0, r.r4);
+    interleave(r.r1, r.r5);
+    interleave(r.r2, r.r6);
+    interleave(r.r3, r.r7);   // rows in the order r0 r4 r1 r5 r2 r6 r3 r7
+    interleave(r.r0, r.r2);
+    interleave(r.r4, r.r6);
+    interleave(r.r1, r.r3);
+    interleave(r.r5, r.r7);   // r0 r2 r4 r6 r1 r3 r5 r7
+    interleave(r.r0, r.r1);
+    interleave(r.r2, r.r3);
+    interleave(r.r4, r.r5);
+    interleave(r.r6, r.r7);   // r0 r1 r2 r3 r4 r5 r6 r7
+}
+
+// Row K of `r`, K a compile-time constant.
+template <std::size_t K> ZR_INLINE Pixels8 rowOf(const Rows8& r)
+{
+    static_assert(K < 8, "eight rows");
+    if constexpr (K == 0)
+        return r.r0;
+    else if constexpr (K == 1)
+        return r.r1;
+    else if constexpr (K == 2)
+        return r.r2;
+    else if constexpr (K == 3)
+        return r.r3;
+    else if constexpr (K == 4)
+        return r.r4;
+    else if constexpr (K == 5)
+        return r.r5;
+    else if constexpr (K == 6)
+        return r.r6;
+    else
+        return r.r7;
+}
+
+// Rows [First, First + Count) of `r` to dst + k * dstStride.
+template <std::size_t First, std::size_t Count>
+ZR_INLINE void storeRows(Pixel16* dst, Stride dstStride, const Rows8& r)
+{
+    dst += Stride(First) * dstStride;
+    unrolled(
+        [&](auto k) ZR_INLINE_LAMBDA {
+            if (k != 0)
+                dst += dstStride;
+            store8(dst, rowOf<First + k>(r));
+        },
+        std::make_index_sequence<Count>());
+}
+#endif
+
+}   // namespace

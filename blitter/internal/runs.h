@@ -1,0 +1,119 @@
+#pragma once
+
+// Straight and reversed runs of pixels, which the unturned and half-turn
+// copies are made of: vectors where the target has them, otherwise words
+// where the two sides share their alignment, and pixels for the rest.
+
+#include "moves.h"
+
+namespace {
+
+#if !ZR_VECTOR_MOVES
+// Sixteen pixels at a 4-byte boundary, moved as one aggregate: a
+// load-multiple and a store-multiple on ARM.
+struct PixelBlock16 {
+    std::uint32_t pairs[8];
+} __attribute__((may_alias));
+
+ZR_INLINE void copyBlock16(Pixel16* dst, const Pixel16* src)
+{
+    *reinterpret_cast<PixelBlock16*>(dst) = *reinterpret_cast<const PixelBlock16*>(src);
+}
+
+// The sixteen pixels before `end`, last first: eight pairs read in address
+// order, then written swapped in reverse order, one after the other.
+ZR_INLINE void reverseBlock16(Pixel16* dst, const Pixel16* end)
+{
+    const std::uint32_t p0 = loadPair(end - 16), p1 = loadPair(end - 14), p2 = loadPair(end - 12),
+                        p3 = loadPair(end - 10), p4 = loadPair(end - 8), p5 = loadPair(end - 6),
+                        p6 = loadPair(end - 4), p7 = loadPair(end - 2);
+    const std::uint32_t reversedPairs[8] = {p7, p6, p5, p4, p3, p2, p1, p0};
+    unrolled(
+        [&](std::size_t i) ZR_INLINE_LAMBDA {
+            keepOrder();
+            storePair(dst + 2 * i, swapped(reversedPairs[i]));
+        },
+        std::make_index_sequence<8>());
+}
+#endif
+
+// dst[x] = src[x] for 0 <= x < count; or, Reversed, dst[x] = src[-1 - x]:
+// a run read backwards from just before `src`.
+template <bool Reversed> ZR_INLINE Pixel16 pixelAt(const Pixel16* src, Stride x)
+{
+    return Reversed ? src[-1 - x] : src[x];
+}
+
+template <bool Reversed> ZR_INLINE void copyRun(Pixel16* dst, const Pixel16* src, Stride count)
+{
+    Stride x = 0;
+#if ZR_VECTOR_MOVES
+    // Pointers step through the run, which every optimisation level turns
+    // into loads and stores that move their own address; four vectors per
+    // turn of the loop, then one at a time. Straight runs on NEON go one
+    // vector per turn throughout: there the compiler gives each of four
+    // vectors an address register of its own.
+    constexpr bool kFourPerTurn = Reversed || !kNeon;
+    Pixel16* to = dst;
+    const Pixel16* from = src;
+    const auto next = [&from]() ZR_INLINE_LAMBDA {
+        if (Reversed)
+            return reversed(load8(from -= 8));
+        const Pixels8 v = load8(from);
+        from += 8;
+        return v;
+    };
+    for (const Pixel16* const blocksEnd = dst + (kFourPerTurn ? count / 32 * 32 : 0); to != blocksEnd; to += 32) {
+        const Pixels8 a = next(), b = next(), c = next(), d = next();
+        store8(to, a);
+        store8(to + 8, b);
+        store8(to + 16, c);
+        store8(to + 24, d);
+    }
+    for (const Pixel16* const vectorsEnd = to + (count - (to - dst)) / 8 * 8; to != vectorsEnd; to += 8)
+        store8(to, next());
+    x = to - dst;
+#else
+    // Words where the two sides share their alignment: a pair of dst starts a
+    // word exactly when its source pair does. Two blocks per turn of the loop.
+    if ((pixelIndex(dst) + pixelIndex(src)) % 2 == 0) {
+        if (count > 0 && pixelIndex(dst) % 2 != 0) {
+            dst[0] = pixelAt<Reversed>(src, 0);
+            x = 1;
+        }
+        for (const Stride blocksEnd = x + (count - x) / 32 * 32; x != blocksEnd; x += 32) {
+            if (Reversed) {
+                reverseBlock16(dst + x, src - x);
+                reverseBlock16(dst + x + 16, src - x - 16);
+            } else {
+                copyBlock16(dst + x, src + x);
+                copyBlock16(dst + x + 16, src + x + 16);
+            }
+        }
+        for (; count - x >= 2; x += 2)
+            storePair(dst + x, Reversed ? swapped(loadPair(src - x - 2)) : loadPair(src + x));
+    }
+#endif
+    for (; x < count; ++x)
+        dst[x] = pixelAt<Reversed>(src, x);
+}
+
+// Row by row in increasing row order, which decides the result where rows
+// overlap (|dstPitch| < width); rows that follow each other without a gap
+// in the destination are one run. Reversed, the source is read as one run
+// backwards, from its last pixel to its first.
+template <bool Reversed>
+void copyRows(Pixel16* dst, const Pixel16* src, std::int32_t width, std::int32_t height, Stride dstPitch)
+{
+    const Stride pixels = Stride(width) * height;
+    if (dstPitch == width) {
+        copyRun<Reversed>(dst, Reversed ? src + pixels : src, pixels);
+        return;
+    }
+    const Pixel16* row = Reversed ? src + pixels : src;
+    Stride dstRow = 0;
+    for (std::int32_t y = 0; y < height; ++y, row += Reversed ? -width : width, dstRow += dstPitch)
+        copyRun<Reversed>(dst + dstRow, row, width);
+}
+
+}   // namespace

@@ -1,0 +1,151 @@
+#pragma once
+
+// Squares, the kernels of the transpose: each kind moves a fixed block of
+// source columns and rows into place through registers, says which columns
+// and rows of a block it can take, and how the traversal above it is shaped
+// (see tiles.h). Which kinds a target has depends on its moves.
+
+#include "moves.h"
+
+namespace {
+
+// A span of rows or columns.
+struct Span {
+    std::uint32_t begin, end;
+};
+
+// From the first of `count` pixels from `base` whose address is a multiple of
+// `unit` pixels, as many whole units as fit.
+Span alignedUnits(const Pixel16* base, std::uint32_t count, std::uint32_t unit)
+{
+    const std::uint32_t first = std::uint32_t((unit - pixelIndex(base) % unit) % unit);
+    if (count <= first)
+        return {count, count};
+    return {first, first + (count - first) / unit * unit};
+}
+
+// A kind moves `kColumns` source columns by `kRows` source rows per square.
+// Its traversal takes source columns in tiles of `kTileColumns` and each tile
+// in bands of `kBandRows` rows from the top, with a band's squares written
+// out per strip where `kUnrolledBand` says so. What a kind cannot take goes
+// to its `Rest`.
+
+// One pixel at a time: any alignment, any pitch.
+struct PixelSquares {
+    static constexpr std::uint32_t kColumns = 1;
+    static constexpr std::uint32_t kRows = 1;
+    static constexpr bool kUnrolledBand = false;
+    static constexpr std::uint32_t kBandRows = 64;
+    static constexpr std::uint32_t kTileColumns = 16;
+
+    static Span columns(const Pixel16*, std::uint32_t width) { return {0, width}; }
+    static Span rows(const Pixel16*, std::uint32_t height) { return {0, height}; }
+
+    ZR_INLINE static void square(Pixel16* dst, Stride, const Pixel16* src, Stride) { dst[0] = src[0]; }
+};
+
+// 2 x 2 squares as pairs of words: two loads, four ALU operations and two
+// stores for four pixels. Both pitches must be even, so that a column that
+// starts a source word does so in every row and a row that starts a
+// destination word does so in every turned row.
+struct WordSquares {
+    static constexpr std::uint32_t kColumns = 2;
+    static constexpr std::uint32_t kRows = 2;
+    // A band's twelve squares written out per strip: about the most that GCC
+    // keeps in the registers of a 32-bit ARM core. 48 bytes of each
+    // destination row per visit, a line and a half of an ARM9 cache.
+    static constexpr bool kUnrolledBand = true;
+    static constexpr std::uint32_t kBandRows = 24;
+    static constexpr std::uint32_t kTileColumns = 128;
+    using Rest = PixelSquares;
+
+    static bool fits(Stride dstStride, Stride srcStride) { return dstStride % 2 == 0 && srcStride % 2 == 0; }
+    // From the first pixel that starts a word, whole pairs.
+    static Span columns(const Pixel16* src, std::uint32_t width) { return alignedUnits(src, width, 2); }
+    static Span rows(const Pixel16* dst, std::uint32_t height) { return alignedUnits(dst, height, 2); }
+
+    // Source rows y and y + 1 into destination columns y and y + 1 of both
+    // turned rows.
+    ZR_INLINE static void square(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride)
+    {
+        std::uint32_t upper = loadPair(src), lower = loadPair(src + srcStride);
+        transposePairs(upper, lower);
+        storePair(dst, upper);
+        storePair(dst + dstStride, lower);
+    }
+};
+
+// Stands for the scalar kinds: words where both pitches are even, pixels
+// otherwise.
+struct ScalarSquares;
+
+#if ZR_VECTOR_MOVES
+// 8 x 8 squares through eight vectors, at any alignment.
+struct VectorSquares {
+    static constexpr std::uint32_t kColumns = 8;
+    static constexpr std::uint32_t kRows = 8;
+    static constexpr bool kUnrolledBand = false;
+    static constexpr std::uint32_t kBandRows = 128;
+    static constexpr std::uint32_t kTileColumns = 64;
+    using Rest = ScalarSquares;
+
+    static Span columns(const Pixel16*, std::uint32_t width) { return {0, width / 8 * 8}; }
+    static Span rows(const Pixel16*, std::uint32_t height) { return {0, height / 8 * 8}; }
+
+    ZR_INLINE static void square(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride)
+    {
+        Rows8 r = loadRows(src, srcStride);
+        transposeRows(r);
+        storeRows<0, 8>(dst, dstStride, r);
+    }
+};
+
+#if defined(__ARM_NEON)
+// Two 8 x 8 squares, the second eight source rows below the first, as one
+// 8 x 16 block: each destination row gets its 32 bytes from both in a row,
+// four rows at a time, so that an ARM9-class write buffer with four open
+// runs merges them. Out of line: a leaf whose twelve live vectors fit the
+// registers a call may clobber, so that it saves none, and whose straight
+// code steps each pointer by its pitch; inlined into a loop, the compiler
+// would give each of its rows an induction variable of its own.
+__attribute__((noinline)) void transposeSquarePair(
+    Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride)
+{
+    Rows8 upper = loadRows(src, srcStride);
+    transposeRows(upper);
+    storeRows<0, 4>(dst, dstStride, upper);
+    keepOrder();
+    Rows8 lower = loadRows(src + 8 * srcStride, srcStride);
+    transposeRows(lower);
+    storeRows<0, 4>(dst + 8, dstStride, lower);
+    keepOrder();
+    storeRows<4, 4>(dst, dstStride, upper);
+    keepOrder();
+    storeRows<4, 4>(dst + 8, dstStride, lower);
+}
+
+struct VectorSquarePairs {
+    static constexpr std::uint32_t kColumns = 8;
+    static constexpr std::uint32_t kRows = 16;
+    static constexpr bool kUnrolledBand = false;
+    // 64 bytes of each destination row per visit, a Cortex-A line and two
+    // ARM9 lines.
+    static constexpr std::uint32_t kBandRows = 32;
+    static constexpr std::uint32_t kTileColumns = 128;
+    using Rest = VectorSquares;   // for the last eight rows
+
+    // Strips start on half source lines and blocks on destination lines of an
+    // ARM9 cache, so that tiles do not share source lines and each
+    // destination run fills whole lines.
+    static Span columns(const Pixel16* src, std::uint32_t width) { return alignedUnits(src, width, 8); }
+    static Span rows(const Pixel16* dst, std::uint32_t height) { return alignedUnits(dst, height, 16); }
+
+    ZR_INLINE static void square(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride)
+    {
+        transposeSquarePair(dst, dstStride, src, srcStride);
+    }
+};
+#endif
+#endif
+
+}   // namespace

@@ -1,0 +1,209 @@
+#pragma once
+
+// The transpose dst[x * dstStride + y] = src[y * srcStride + x], with signed
+// strides, that both quarter turns come down to: squares (squares.h) strip
+// by strip down a band of source rows, so that each destination row gets a
+// run of whole cache lines per visit, band by band down a tile of source
+// columns, so that the band's source lines stay cached while every strip of
+// them is read and the destination lines a band leaves half written are
+// still cached when the next completes them; and, where positions of the
+// turned block coincide, a plain loop in the defined order.
+
+#include "squares.h"
+
+namespace {
+
+// `N` squares down a strip, written out, each done before the next is
+// loaded so that its data and the pointers stay in registers; the source
+// pointer steps down one square at a time.
+template <class Squares, std::size_t N>
+ZR_INLINE void transposeRun(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride)
+{
+    const Stride step = Stride(Squares::kRows) * srcStride;
+    unrolled(
+        [&](std::size_t k) ZR_INLINE_LAMBDA {
+            if (k != 0)
+                src += step;
+            Squares::square(dst + k * Squares::kRows, dstStride, src, srcStride);
+        },
+        std::make_index_sequence<N>());
+}
+
+// The strips of one band of one tile, `columns` source columns by `N`
+// squares of rows, each strip writing a run along its destination rows, its
+// squares written out. One out-of-line function per height, without a loop
+// around the run, so that the compiler keeps the run's addressing in
+// registers instead of an induction variable per source row.
+template <class Squares, std::size_t N>
+__attribute__((noinline)) void transposeUnrolledBand(
+    Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t columns)
+{
+    const Stride dstStripRows = Stride(Squares::kColumns) * dstStride;
+    Stride dstStrip = 0, srcStrip = 0;
+    for (std::uint32_t x = 0; x < columns;
+         x += Squares::kColumns, dstStrip += dstStripRows, srcStrip += Squares::kColumns)
+        transposeRun<Squares, N>(dst + dstStrip, dstStride, src + srcStrip, srcStride);
+}
+
+// The same with a loop down each strip, for squares big enough on their own.
+template <class Squares>
+__attribute__((noinline)) void transposeLoopedBand(Pixel16* dst, Stride dstStride, const Pixel16* src,
+    Stride srcStride, std::uint32_t columns, std::uint32_t squares)
+{
+    const Stride dstStripRows = Stride(Squares::kColumns) * dstStride;
+    const Stride srcSquareRows = Stride(Squares::kRows) * srcStride;
+    Stride dstStrip = 0, srcStrip = 0;
+    for (std::uint32_t x = 0; x < columns;
+         x += Squares::kColumns, dstStrip += dstStripRows, srcStrip += Squares::kColumns) {
+        Stride d = dstStrip, s = srcStrip;
+        for (std::uint32_t k = 0; k < squares; ++k, d += Squares::kRows, s += srcSquareRows)
+            Squares::square(dst + d, dstStride, src + s, srcStride);
+    }
+}
+
+// One band of `squares` squares of rows, 1 to Squares::kBandRows / kRows.
+template <class Squares, std::size_t... Height>
+ZR_INLINE void transposeBand(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride,
+    std::uint32_t columns, std::uint32_t squares, std::index_sequence<Height...>)
+{
+    if constexpr (Squares::kUnrolledBand)
+        (void)((squares == Height + 1
+                   && (transposeUnrolledBand<Squares, Height + 1>(dst, dstStride, src, srcStride, columns),
+                       true))
+            || ...);
+    else
+        transposeLoopedBand<Squares>(dst, dstStride, src, srcStride, columns, squares);
+}
+
+// Where the first of a run of spans from `begin` ends: at the first
+// boundary of `boundary` pixels of `base` that leaves a whole number of
+// `granularity` pixels, or `period` pixels on when the first whole unit
+// would not fit before it.
+std::uint32_t firstSpanEnd(const Pixel16* base, std::uint32_t begin, std::uint32_t boundary,
+    std::uint32_t granularity, std::uint32_t period)
+{
+    const std::uint32_t past = std::uint32_t((pixelIndex(base) + begin) % boundary);
+    const std::uint32_t toBoundary = past == 0 ? period : (boundary - past) / granularity * granularity;
+    return begin + (toBoundary != 0 ? toBoundary : period);
+}
+
+// Cache lines of 64 bytes, the larger of the ARM9's 32 and a Cortex-A's 64.
+constexpr std::uint32_t kLinePixels = 64 / sizeof(Pixel16);
+
+// dst[x * dstStride + y] = src[y * srcStride + x] for source columns
+// [columns.begin, columns.end) and rows [rows.begin, rows.end), both spans
+// multiples of the squares' size. Tiles go left to right and each from the
+// top down, so that the destination lines a band leaves half written are
+// still cached when the next band completes them. Tiles start on source
+// lines and bands on half destination lines, so that no source line is
+// read by two tiles and bands split destination lines alike.
+template <class Squares>
+void transposeTiles(
+    Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, Span columns, Span rows)
+{
+    constexpr std::uint32_t kTile = Squares::kTileColumns, kBand = Squares::kBandRows;
+    const std::uint32_t firstTileEnd
+        = firstSpanEnd(src, columns.begin, kLinePixels, Squares::kColumns, kTile);
+    const std::uint32_t firstBandEnd = firstSpanEnd(dst, rows.begin, kLinePixels / 2, Squares::kRows, kBand);
+    for (std::uint32_t tile = columns.begin, tileEnd = firstTileEnd; tile < columns.end;
+         tile = tileEnd, tileEnd += kTile) {
+        const std::uint32_t tileColumns = (tileEnd < columns.end ? tileEnd : columns.end) - tile;
+        for (std::uint32_t band = rows.begin, bandEnd = firstBandEnd; band < rows.end;
+             band = bandEnd, bandEnd += kBand) {
+            const std::uint32_t bandRows = (bandEnd < rows.end ? bandEnd : rows.end) - band;
+            Pixel16* const dstBand = dst + Stride(tile) * dstStride + band;
+            const Pixel16* const srcBand = src + Stride(band) * srcStride + tile;
+            transposeBand<Squares>(dstBand, dstStride, srcBand, srcStride, tileColumns,
+                bandRows / Squares::kRows, std::make_index_sequence<kBand / Squares::kRows>());
+        }
+    }
+}
+
+template <class Squares>
+void transposeWith(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t width,
+    std::uint32_t height);
+
+template <>
+void transposeWith<ScalarSquares>(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride,
+    std::uint32_t width, std::uint32_t height)
+{
+    if (WordSquares::fits(dstStride, srcStride))
+        transposeWith<WordSquares>(dst, dstStride, src, srcStride, width, height);
+    else
+        transposeWith<PixelSquares>(dst, dstStride, src, srcStride, width, height);
+}
+
+// The whole block with Squares where they fit, and what whole squares leave
+// (columns before and after them, rows above and below them) with the next
+// smaller kind.
+template <class Squares>
+void transposeWith(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t width,
+    std::uint32_t height)
+{
+    const Span columns = Squares::columns(src, width);
+    const Span rows = Squares::rows(dst, height);
+    transposeTiles<Squares>(dst, dstStride, src, srcStride, columns, rows);
+    if constexpr (!std::is_same_v<Squares, PixelSquares>) {
+        const auto rest = [&](Span restColumns, Span restRows) {
+            if (restColumns.begin < restColumns.end && restRows.begin < restRows.end)
+                transposeWith<typename Squares::Rest>(
+                    dst + Stride(restColumns.begin) * dstStride + restRows.begin, dstStride,
+                    src + Stride(restRows.begin) * srcStride + restColumns.begin, srcStride,
+                    restColumns.end - restColumns.begin, restRows.end - restRows.begin);
+        };
+        rest({0, columns.begin}, {0, height});
+        rest({columns.end, width}, {0, height});
+        rest(columns, {0, rows.begin});
+        rest(columns, {rows.end, height});
+    }
+}
+
+// dst[x * dstStride + y] = src[y * srcStride + x] for a block whose
+// destination positions are all distinct, in any order.
+void transposeFast(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t width,
+    std::uint32_t height)
+{
+#if defined(__ARM_NEON)
+    transposeWith<VectorSquarePairs>(dst, dstStride, src, srcStride, width, height);
+#elif ZR_VECTOR_MOVES
+    transposeWith<VectorSquares>(dst, dstStride, src, srcStride, width, height);
+#else
+    transposeWith<ScalarSquares>(dst, dstStride, src, srcStride, width, height);
+#endif
+}
+
+// The transpose in the defined order: source rows from y = 0 on, each from
+// x = 0 on, the later write winning where positions coincide.
+void transposeInOrder(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride,
+    std::uint32_t width, std::uint32_t height)
+{
+    Stride srcRow = 0;
+    Stride dstColumn = 0;
+    for (std::uint32_t y = 0; y < height; ++y, srcRow += srcStride, ++dstColumn) {
+        Stride d = dstColumn;
+        for (std::uint32_t x = 0; x < width; ++x, d += dstStride)
+            dst[d] = src[srcRow + x];
+    }
+}
+
+// Two positions x * dstStride + y of the transposed block coincide exactly
+// when it has two rows or more and they lie closer together than its width.
+bool positionsCoincide(Stride dstStride, std::uint32_t width, std::uint32_t height)
+{
+    const std::int64_t distance = dstStride < 0 ? -std::int64_t(dstStride) : std::int64_t(dstStride);
+    return width >= 2 && distance < std::int64_t(height);
+}
+
+// dst[x * dstStride + y] = src[y * srcStride + x] for 0 <= x < width and
+// 0 <= y < height. Where positions coincide the source rows are taken from
+// y = 0 on, each from x = 0 on, and the later write wins.
+void transpose(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t width,
+    std::uint32_t height)
+{
+    if (positionsCoincide(dstStride, width, height))
+        transposeInOrder(dst, dstStride, src, srcStride, width, height);
+    else
+        transposeFast(dst, dstStride, src, srcStride, width, height);
+}
+
+}   // namespace
