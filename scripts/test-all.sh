@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what the tests need when it is missing, then builds every target
-# and runs its whole test suite: the x86-64 host (with static analysis),
-# 32-bit x86, 32-bit ARM (ARMv4T for ARM920T-class cores, soft float, hard
-# float, and hard float with NEON for the blitter's vector moves, under
-# qemu-arm), the host under sanitizers, and the blitter's differential
-# fuzzer for a minute.
+# and runs its whole test suite: the x86-64 host (with static analysis, then
+# with GCC 11 and with Clang), 32-bit x86, 32-bit ARM (ARMv4T for
+# ARM920T-class cores, soft float, hard float, and hard float with NEON for
+# the blitter's vector moves, under qemu-arm; soft float and NEON again with
+# GCC 11), 32-bit big-endian PowerPC under qemu-ppc, the host under
+# sanitizers, and the blitter's differential fuzzer for a minute.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,7 +18,12 @@ requirements=(
   "g++-i686-linux-gnu i686-linux-gnu-g++"
   "g++-arm-linux-gnueabi arm-linux-gnueabi-g++"
   "g++-arm-linux-gnueabihf arm-linux-gnueabihf-g++"
+  "g++-11 g++-11"
+  "g++-11-arm-linux-gnueabi arm-linux-gnueabi-g++-11"
+  "g++-11-arm-linux-gnueabihf arm-linux-gnueabihf-g++-11"
+  "g++-powerpc-linux-gnu powerpc-linux-gnu-g++"
   "qemu-user qemu-arm"
+  "qemu-user qemu-ppc"
   "pkgconf pkg-config"
   "clang clang++"
   "libclang-rt-dev -"
@@ -54,7 +60,8 @@ fi
 
 # i686 comes before host: the host suite compares its divtune with the 32-bit
 # one. host comes before armv4t, whose suite tests the host's ARM counter plugin.
-for preset in i686 host armv4t armel armhf armhf-neon sanitize fuzz; do
+for preset in i686 host host-gcc11 host-clang armv4t armel armhf armhf-neon armel-gcc11 armhf-neon-gcc11 \
+  powerpc sanitize fuzz; do
   echo "=== ${preset}"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" --parallel "$(nproc)"
