@@ -1,5 +1,6 @@
 // Throughput of zrBlitter against memcpy of the same bytes, and against
-// OpenCV and libyuv where they are installed. Every figure counts the bytes
+// OpenCV and libyuv where they are installed, and another checkout's blitter
+// where the build names one (ZR_BENCH_BASELINE). Every figure counts the bytes
 // read plus the bytes written; the table at the end gives each benchmark's
 // time as a multiple of memcpy's for the same image, from the same run.
 //
@@ -19,6 +20,12 @@
 #ifdef BENCH_LIBYUV
 #include <libyuv/rotate.h>
 #endif
+#ifdef BENCH_BASELINE
+// Another checkout's blitter, built with its class renamed so that both link.
+#define zrBlitter zrBlitterBaseline
+#include BENCH_BASELINE
+#undef zrBlitter
+#endif
 
 #include <cstdint>
 #include <cstdio>
@@ -35,7 +42,10 @@ struct Image {
     std::size_t pixels() const { return std::size_t(width) * std::size_t(height); }
 };
 
-const Image kImages[] = {{640, 480}, {1920, 1080}, {4096, 4096}};
+// Even sizes, and odd ones beside them; 2048 and 4096 pixels are rows of a
+// power-of-two number of bytes, whose rows share cache sets.
+const Image kImages[]
+    = {{640, 480}, {641, 479}, {1920, 1080}, {2048, 2048}, {2047, 2049}, {4096, 4096}, {4095, 4097}};
 
 // Extra pixels per destination row for the unturned copy that cannot be one memcpy.
 constexpr std::int32_t kPitchPadding = 64;
@@ -79,6 +89,32 @@ template <typename Copy> void registerCopy(const std::string& name, const Image&
     })->Unit(benchmark::kMicrosecond);
 }
 
+// The blitter's operations on one image, names prefixed by `prefix`.
+template <class Blitter> void registerBlitter(const std::string& prefix, const Image& image)
+{
+    registerCopy(prefix + "ROT_0/packed", image, [](Pixel16* dst, const Pixel16* src, const Image& i) {
+        Blitter::blit(dst, src, i.width, i.height, Blitter::ROT_0, -1, -1, 0, 0);
+    });
+    registerCopy(prefix + "ROT_0/pitched", image, [](Pixel16* dst, const Pixel16* src, const Image& i) {
+        Blitter::blit(dst, src, i.width, i.height, Blitter::ROT_0, i.width + kPitchPadding, i.height, 0, 0);
+    });
+    registerCopy(prefix + "ROT_180", image, [](Pixel16* dst, const Pixel16* src, const Image& i) {
+        Blitter::blit(dst, src, i.width, i.height, Blitter::ROT_180, -1, -1, 0, 0);
+    });
+    for (const auto rotation : {Blitter::ROT_90, Blitter::ROT_270}) {
+        const std::string turn = prefix + (rotation == Blitter::ROT_90 ? "ROT_90" : "ROT_270");
+        registerCopy(turn + "/whole", image, [rotation](Pixel16* dst, const Pixel16* src, const Image& i) {
+            Blitter::blit(dst, src, i.width, i.height, rotation, -1, -1, i.width, i.height);
+        });
+        for (std::int32_t tile : {8, 16, 32, 64}) {
+            const std::string name = turn + "/tile" + std::to_string(tile);
+            registerCopy(name, image, [rotation, tile](Pixel16* dst, const Pixel16* src, const Image& i) {
+                Blitter::blit(dst, src, i.width, i.height, rotation, -1, -1, tile, tile);
+            });
+        }
+    }
+}
+
 void registerAll()
 {
     for (const Image& image : kImages) {
@@ -91,29 +127,10 @@ void registerAll()
                 std::memcpy(dst + std::size_t(y) * std::size_t(i.width + kPitchPadding),
                     src + std::size_t(y) * std::size_t(i.width), std::size_t(i.width) * sizeof(Pixel16));
         });
-        registerCopy("ROT_0/packed", image, [](Pixel16* dst, const Pixel16* src, const Image& i) {
-            zrBlitter::blit(dst, src, i.width, i.height, zrBlitter::ROT_0, -1, -1, 0, 0);
-        });
-        registerCopy("ROT_0/pitched", image, [](Pixel16* dst, const Pixel16* src, const Image& i) {
-            zrBlitter::blit(
-                dst, src, i.width, i.height, zrBlitter::ROT_0, i.width + kPitchPadding, i.height, 0, 0);
-        });
-        registerCopy("ROT_180", image, [](Pixel16* dst, const Pixel16* src, const Image& i) {
-            zrBlitter::blit(dst, src, i.width, i.height, zrBlitter::ROT_180, -1, -1, 0, 0);
-        });
-        for (zrBlitter::ROTATION rotation : {zrBlitter::ROT_90, zrBlitter::ROT_270}) {
-            const std::string turn = rotation == zrBlitter::ROT_90 ? "ROT_90" : "ROT_270";
-            registerCopy(
-                turn + "/whole", image, [rotation](Pixel16* dst, const Pixel16* src, const Image& i) {
-                    zrBlitter::blit(dst, src, i.width, i.height, rotation, -1, -1, i.width, i.height);
-                });
-            for (std::int32_t tile : {8, 16, 32, 64}) {
-                const std::string name = turn + "/tile" + std::to_string(tile);
-                registerCopy(name, image, [rotation, tile](Pixel16* dst, const Pixel16* src, const Image& i) {
-                    zrBlitter::blit(dst, src, i.width, i.height, rotation, -1, -1, tile, tile);
-                });
-            }
-        }
+        registerBlitter<zrBlitter>("", image);
+#ifdef BENCH_BASELINE
+        registerBlitter<zrBlitterBaseline>("baseline/", image);
+#endif
 #ifdef BENCH_OPENCV
         const std::pair<const char*, int> cvTurns[] = {{"cv::rotate/90", cv::ROTATE_90_CLOCKWISE},
             {"cv::rotate/180", cv::ROTATE_180}, {"cv::rotate/270", cv::ROTATE_90_COUNTERCLOCKWISE}};
