@@ -63,11 +63,26 @@ template <bool Reversed> ZR_INLINE void copyRun(Pixel16* dst, const Pixel16* src
         from += 8;
         return v;
     };
-    for (const Pixel16* const blocksEnd = dst + (kFourPerTurn ? count / 32 * 32 : 0); to != blocksEnd; to += 32) {
+    // On x86 a store that crosses a cache line costs two: one vector at the
+    // start, then the rest from the first 16-byte boundary of dst on, kept
+    // in program order so that the stores fill each line in turn.
+    if constexpr (!kNeon) {
+        const Stride head = Stride((8 - pixelIndex(dst) % 8) % 8);
+        if (count >= 32 && head != 0) {
+            store8(to, next());
+            to += head;
+            from += Reversed ? 8 - head : head - 8;
+        }
+    }
+    for (const Pixel16* const blocksEnd = to + (kFourPerTurn ? (count - (to - dst)) / 32 * 32 : 0);
+         to != blocksEnd; to += 32) {
         const Pixels8 a = next(), b = next(), c = next(), d = next();
         store8(to, a);
+        keepOrder();
         store8(to + 8, b);
+        keepOrder();
         store8(to + 16, c);
+        keepOrder();
         store8(to + 24, d);
     }
     for (const Pixel16* const vectorsEnd = to + (count - (to - dst)) / 8 * 8; to != vectorsEnd; to += 8)

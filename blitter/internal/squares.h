@@ -25,10 +25,12 @@ Span alignedUnits(const Pixel16* base, std::uint32_t count, std::uint32_t unit)
 }
 
 // A kind moves `kColumns` source columns by `kRows` source rows per square.
-// Its traversal takes source columns in tiles of `kTileColumns` and each tile
-// in bands of `kBandRows` rows from the top, with a band's squares written
-// out per strip where `kUnrolledBand` says so. What a kind cannot take goes
-// to its `Rest`.
+// Its traversal cuts the source columns into tiles of `kTileColumns` and the
+// rows into bands of `kBandRows`, and visits them tile by tile, each from the
+// top down, or with `kBandsOuter` band by band, each from left to right; a
+// band's squares are written out per strip where `kUnrolledBand` says so,
+// and with `kPrefetchNextTile` each strip also asks for the source lines of
+// the next tile to its right. What a kind cannot take goes to its `Rest`.
 
 // One pixel at a time: any alignment, any pitch.
 struct PixelSquares {
@@ -37,6 +39,8 @@ struct PixelSquares {
     static constexpr bool kUnrolledBand = false;
     static constexpr std::uint32_t kBandRows = 64;
     static constexpr std::uint32_t kTileColumns = 16;
+    static constexpr bool kBandsOuter = false;
+    static constexpr bool kPrefetchNextTile = false;
 
     static Span columns(const Pixel16*, std::uint32_t width) { return {0, width}; }
     static Span rows(const Pixel16*, std::uint32_t height) { return {0, height}; }
@@ -57,6 +61,8 @@ struct WordSquares {
     static constexpr bool kUnrolledBand = true;
     static constexpr std::uint32_t kBandRows = 24;
     static constexpr std::uint32_t kTileColumns = 128;
+    static constexpr bool kBandsOuter = false;
+    static constexpr bool kPrefetchNextTile = false;
     using Rest = PixelSquares;
 
     static bool fits(Stride dstStride, Stride srcStride) { return dstStride % 2 == 0 && srcStride % 2 == 0; }
@@ -80,13 +86,18 @@ struct WordSquares {
 struct ScalarSquares;
 
 #if ZR_VECTOR_MOVES
-// 8 x 8 squares through eight vectors, at any alignment.
+// 8 x 8 squares through eight vectors, at any alignment. Where they are the
+// widest kind (SSE2), tiles of 16 KiB go along bands of 128 rows, and each
+// band's 128 source rows, more streams than hardware prefetchers follow,
+// are fetched a tile ahead.
 struct VectorSquares {
     static constexpr std::uint32_t kColumns = 8;
     static constexpr std::uint32_t kRows = 8;
     static constexpr bool kUnrolledBand = false;
     static constexpr std::uint32_t kBandRows = 128;
     static constexpr std::uint32_t kTileColumns = 64;
+    static constexpr bool kBandsOuter = !kNeon;
+    static constexpr bool kPrefetchNextTile = !kNeon;
     using Rest = ScalarSquares;
 
     static Span columns(const Pixel16*, std::uint32_t width) { return {0, width / 8 * 8}; }
@@ -132,6 +143,8 @@ struct VectorSquarePairs {
     // ARM9 lines.
     static constexpr std::uint32_t kBandRows = 32;
     static constexpr std::uint32_t kTileColumns = 128;
+    static constexpr bool kBandsOuter = false;
+    static constexpr bool kPrefetchNextTile = false;
     using Rest = VectorSquares;   // for the last eight rows
 
     // Strips start on half source lines and blocks on destination lines of an

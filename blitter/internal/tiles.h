@@ -3,11 +3,11 @@
 // The transpose dst[x * dstStride + y] = src[y * srcStride + x], with signed
 // strides, that both quarter turns come down to: squares (squares.h) strip
 // by strip down a band of source rows, so that each destination row gets a
-// run of whole cache lines per visit, band by band down a tile of source
-// columns, so that the band's source lines stay cached while every strip of
-// them is read and the destination lines a band leaves half written are
-// still cached when the next completes them; and, where positions of the
-// turned block coincide, a plain loop in the defined order.
+// run of whole cache lines per visit, within tiles of source columns narrow
+// enough that the band's source lines stay cached while every strip of them
+// is read, tiles and bands in the order the kind of squares asks for; and,
+// where positions of the turned block coincide, a plain loop in the defined
+// order.
 
 #include "squares.h"
 
@@ -45,26 +45,43 @@ __attribute__((noinline)) void transposeUnrolledBand(
         transposeRun<Squares, N>(dst + dstStrip, dstStride, src + srcStrip, srcStride);
 }
 
+// Cache lines of 64 bytes, the larger of the ARM9's 32 and a Cortex-A's 64.
+constexpr std::uint32_t kLinePixels = 64 / sizeof(Pixel16);
+
+// Asks for the source lines, `Squares::kRows` rows from `src`, that a square
+// will read later.
+template <class Squares> ZR_INLINE void prefetchSquareLines(const Pixel16* src, Stride srcStride)
+{
+    unrolled([&](std::size_t k) ZR_INLINE_LAMBDA { __builtin_prefetch(src + Stride(k) * srcStride); },
+        std::make_index_sequence<Squares::kRows>());
+}
+
 // The same with a loop down each strip, for squares big enough on their own.
+// With `prefetchNext`, the strips that start a source line also ask for the
+// line the same distance into the next tile, which starts on a line.
 template <class Squares>
 __attribute__((noinline)) void transposeLoopedBand(Pixel16* dst, Stride dstStride, const Pixel16* src,
-    Stride srcStride, std::uint32_t columns, std::uint32_t squares)
+    Stride srcStride, std::uint32_t columns, std::uint32_t squares, bool prefetchNext)
 {
     const Stride dstStripRows = Stride(Squares::kColumns) * dstStride;
     const Stride srcSquareRows = Stride(Squares::kRows) * srcStride;
     Stride dstStrip = 0, srcStrip = 0;
     for (std::uint32_t x = 0; x < columns;
          x += Squares::kColumns, dstStrip += dstStripRows, srcStrip += Squares::kColumns) {
+        const bool prefetch = prefetchNext && x % kLinePixels == 0;
         Stride d = dstStrip, s = srcStrip;
-        for (std::uint32_t k = 0; k < squares; ++k, d += Squares::kRows, s += srcSquareRows)
+        for (std::uint32_t k = 0; k < squares; ++k, d += Squares::kRows, s += srcSquareRows) {
+            if (prefetch)
+                prefetchSquareLines<Squares>(src + s + columns, srcStride);
             Squares::square(dst + d, dstStride, src + s, srcStride);
+        }
     }
 }
 
 // One band of `squares` squares of rows, 1 to Squares::kBandRows / kRows.
 template <class Squares, std::size_t... Height>
 ZR_INLINE void transposeBand(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride,
-    std::uint32_t columns, std::uint32_t squares, std::index_sequence<Height...>)
+    std::uint32_t columns, std::uint32_t squares, bool prefetchNext, std::index_sequence<Height...>)
 {
     if constexpr (Squares::kUnrolledBand)
         (void)((squares == Height + 1
@@ -72,7 +89,7 @@ ZR_INLINE void transposeBand(Pixel16* dst, Stride dstStride, const Pixel16* src,
                        true))
             || ...);
     else
-        transposeLoopedBand<Squares>(dst, dstStride, src, srcStride, columns, squares);
+        transposeLoopedBand<Squares>(dst, dstStride, src, srcStride, columns, squares, prefetchNext);
 }
 
 // Where the first of a run of spans from `begin` ends: at the first
@@ -87,36 +104,56 @@ std::uint32_t firstSpanEnd(const Pixel16* base, std::uint32_t begin, std::uint32
     return begin + (toBoundary != 0 ? toBoundary : period);
 }
 
-// Cache lines of 64 bytes, the larger of the ARM9's 32 and a Cortex-A's 64.
-constexpr std::uint32_t kLinePixels = 64 / sizeof(Pixel16);
+// Spans from `begin` to `end`: the first up to `firstEnd`, the others
+// `length` long, the last cut short at `end`.
+struct Spans {
+    std::uint32_t begin, firstEnd, end, length;
+};
+
+// Calls f(begin, count) for each span in order.
+template <typename F> ZR_INLINE void forEachSpan(Spans spans, F f)
+{
+    for (std::uint32_t begin = spans.begin, end = spans.firstEnd; begin < spans.end;
+         begin = end, end += spans.length)
+        f(begin, (end < spans.end ? end : spans.end) - begin);
+}
 
 // dst[x * dstStride + y] = src[y * srcStride + x] for source columns
 // [columns.begin, columns.end) and rows [rows.begin, rows.end), both spans
-// multiples of the squares' size. Tiles go left to right and each from the
-// top down, so that the destination lines a band leaves half written are
-// still cached when the next band completes them. Tiles start on source
-// lines and bands on half destination lines, so that no source line is
-// read by two tiles and bands split destination lines alike.
+// multiples of the squares' size, tile by tile and band by band in the order
+// the kind asks for. Tiles each from the top down leave the destination
+// lines that a band half writes cached for the next band to complete. Tiles
+// start on source lines and bands on half destination lines, so that no
+// source line is read by two tiles and bands split destination lines alike.
 template <class Squares>
 void transposeTiles(
     Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, Span columns, Span rows)
 {
-    constexpr std::uint32_t kTile = Squares::kTileColumns, kBand = Squares::kBandRows;
-    const std::uint32_t firstTileEnd
-        = firstSpanEnd(src, columns.begin, kLinePixels, Squares::kColumns, kTile);
-    const std::uint32_t firstBandEnd = firstSpanEnd(dst, rows.begin, kLinePixels / 2, Squares::kRows, kBand);
-    for (std::uint32_t tile = columns.begin, tileEnd = firstTileEnd; tile < columns.end;
-         tile = tileEnd, tileEnd += kTile) {
-        const std::uint32_t tileColumns = (tileEnd < columns.end ? tileEnd : columns.end) - tile;
-        for (std::uint32_t band = rows.begin, bandEnd = firstBandEnd; band < rows.end;
-             band = bandEnd, bandEnd += kBand) {
-            const std::uint32_t bandRows = (bandEnd < rows.end ? bandEnd : rows.end) - band;
-            Pixel16* const dstBand = dst + Stride(tile) * dstStride + band;
-            const Pixel16* const srcBand = src + Stride(band) * srcStride + tile;
-            transposeBand<Squares>(dstBand, dstStride, srcBand, srcStride, tileColumns,
-                bandRows / Squares::kRows, std::make_index_sequence<kBand / Squares::kRows>());
-        }
-    }
+    const Spans tiles {columns.begin, firstSpanEnd(src, columns.begin, kLinePixels, Squares::kColumns,
+                                          Squares::kTileColumns),
+        columns.end, Squares::kTileColumns};
+    const Spans bands {rows.begin,
+        firstSpanEnd(dst, rows.begin, kLinePixels / 2, Squares::kRows, Squares::kBandRows), rows.end,
+        Squares::kBandRows};
+    const auto visit = [&](std::uint32_t tile, std::uint32_t tileColumns, std::uint32_t band,
+                           std::uint32_t bandRows) ZR_INLINE_LAMBDA {
+        transposeBand<Squares>(dst + Stride(tile) * dstStride + band, dstStride,
+            src + Stride(band) * srcStride + tile, srcStride, tileColumns, bandRows / Squares::kRows,
+            Squares::kPrefetchNextTile && tile + tileColumns < columns.end,
+            std::make_index_sequence<Squares::kBandRows / Squares::kRows>());
+    };
+    if constexpr (Squares::kBandsOuter)
+        forEachSpan(bands, [&](std::uint32_t band, std::uint32_t bandRows) ZR_INLINE_LAMBDA {
+            forEachSpan(tiles, [&](std::uint32_t tile, std::uint32_t tileColumns) ZR_INLINE_LAMBDA {
+                visit(tile, tileColumns, band, bandRows);
+            });
+        });
+    else
+        forEachSpan(tiles, [&](std::uint32_t tile, std::uint32_t tileColumns) ZR_INLINE_LAMBDA {
+            forEachSpan(bands, [&](std::uint32_t band, std::uint32_t bandRows) ZR_INLINE_LAMBDA {
+                visit(tile, tileColumns, band, bandRows);
+            });
+        });
 }
 
 template <class Squares>
