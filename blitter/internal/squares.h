@@ -138,9 +138,10 @@ __attribute__((noinline)) void transposeSquarePair(
 struct VectorSquarePairs {
     static constexpr std::uint32_t kColumns = 8;
     static constexpr std::uint32_t kRows = 16;
-    static constexpr bool kUnrolledBand = false;
     // 64 bytes of each destination row per visit, a Cortex-A line and two
-    // ARM9 lines.
+    // ARM9 lines, in two calls written out per strip: a loop counting them
+    // would cost more instructions than the calls' own set-up.
+    static constexpr bool kUnrolledBand = true;
     static constexpr std::uint32_t kBandRows = 32;
     static constexpr std::uint32_t kTileColumns = 128;
     static constexpr bool kBandsOuter = false;
