@@ -120,11 +120,12 @@ template <typename F> ZR_INLINE void forEachSpan(Spans spans, F f)
 
 // dst[x * dstStride + y] = src[y * srcStride + x] for source columns
 // [columns.begin, columns.end) and rows [rows.begin, rows.end), both spans
-// multiples of the squares' size, tile by tile and band by band in the order
-// the kind asks for. Tiles each from the top down leave the destination
-// lines that a band half writes cached for the next band to complete. Tiles
-// start on source lines and bands on half destination lines, so that no
-// source line is read by two tiles and bands split destination lines alike.
+// multiples of the squares' size, in the order the kind asks for: tile by
+// tile, each from the top down, keeps the destination lines that a band
+// half writes cached for the next band to complete; band by band suits bands
+// tall enough to fill whole lines. Tiles start on source lines and bands on
+// half destination lines, so that no source line is read by two tiles and
+// bands split destination lines alike.
 template <class Squares>
 void transposeTiles(
     Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, Span columns, Span rows)
