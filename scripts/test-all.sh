@@ -63,7 +63,9 @@ fi
 for preset in i686 host host-gcc11 host-clang armv4t armel armhf armhf-neon armel-gcc11 armhf-neon-gcc11 \
   powerpc sanitize fuzz; do
   echo "=== ${preset}"
+  started=$SECONDS
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" --parallel "$(nproc)"
   ctest --preset "$preset" --parallel "$(nproc)"
+  echo "=== ${preset}: built and tested in $((SECONDS - started)) s"
 done
