@@ -42,8 +42,8 @@ struct Image {
     std::size_t pixels() const { return std::size_t(width) * std::size_t(height); }
 };
 
-// Even sizes, and odd ones beside them; 2048 and 4096 pixels are rows of a
-// power-of-two number of bytes, whose rows share cache sets.
+// Even sizes and odd ones beside them. Rows of 2048 and 4096 pixels are a
+// power of two bytes long, so that the rows of a tile share cache sets.
 const Image kImages[]
     = {{640, 480}, {641, 479}, {1920, 1080}, {2048, 2048}, {2047, 2049}, {4096, 4096}, {4095, 4097}};
 
