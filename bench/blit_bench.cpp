@@ -43,9 +43,11 @@ struct Image {
 };
 
 // Even sizes and odd ones beside them. Rows of 2048 and 4096 pixels are a
-// power of two bytes long, so that the rows of a tile share cache sets.
-const Image kImages[]
-    = {{640, 480}, {641, 479}, {1920, 1080}, {2048, 2048}, {2047, 2049}, {4096, 4096}, {4095, 4097}};
+// power of two bytes long, so that the rows of a tile share cache sets; at
+// 2047x2049 and its mirror 2049x2047 a pixel's source and destination
+// addresses of one quarter turn each differ by the same amount modulo 4 KiB.
+const Image kImages[] = {{640, 480}, {641, 479}, {1920, 1080}, {2048, 2048}, {2047, 2049}, {2049, 2047},
+    {4096, 4096}, {4095, 4097}};
 
 // Extra pixels per destination row for the unturned copy that cannot be one memcpy.
 constexpr std::int32_t kPitchPadding = 64;
