@@ -3,7 +3,8 @@
 // Moves of pixels, the bottom layer of zrBlitter.cpp, which alone includes
 // the headers of this folder: one pixel at a time, two as a 32-bit word on
 // every target and either byte order, eight as a 128-bit vector where the
-// target has one (SSE2, NEON), through GCC-style generic vectors.
+// target has one (SSE2, NEON), and on NEON sixteen as four 64-bit registers,
+// through GCC-style generic vectors.
 
 #include "zrBlitter.h"
 
@@ -148,6 +149,38 @@ ZR_INLINE Pixels8 reversed(Pixels8 v)
     const Pixels8 halves = shuffled<3, 2, 1, 0, 7, 6, 5, 4>(v, v);
     return shuffled<4, 5, 6, 7, 0, 1, 2, 3>(halves, halves);
 }
+
+#if defined(__ARM_NEON)
+// Four pixels as one 64-bit NEON register, and sixteen as four of them: a
+// block that GCC loads with one instruction. Both must sit at an 8-byte
+// boundary.
+typedef Pixel16 Pixels4 __attribute__((vector_size(8), may_alias));
+typedef std::uint16_t Lanes4 __attribute__((vector_size(8)));
+struct Pixels16 {
+    Pixels4 quarters[4];
+} __attribute__((may_alias));
+
+// The four pixels last first: one vrev64.
+ZR_INLINE Pixels4 reversed(Pixels4 v)
+{
+#if defined(__clang__)
+    return __builtin_shufflevector(v, v, 3, 2, 1, 0);
+#else
+    return __builtin_shuffle(v, Lanes4 {3, 2, 1, 0});
+#endif
+}
+
+// Sixteen pixels, last first, stored in address order (see keepOrder).
+ZR_INLINE void storeReversed(Pixel16* dst, const Pixels16& block)
+{
+    unrolled(
+        [&](auto i) ZR_INLINE_LAMBDA {
+            keepOrder();
+            *reinterpret_cast<Pixels4*>(dst + 4 * i) = reversed(block.quarters[3 - i]);
+        },
+        std::make_index_sequence<4>());
+}
+#endif
 
 // Eight rows of eight pixels in vector registers.
 struct Rows8 {

@@ -63,6 +63,29 @@ template <bool Reversed> ZR_INLINE void copyRun(Pixel16* dst, const Pixel16* src
         from += 8;
         return v;
     };
+    // On NEON, where the end of the source and dst share their place in
+    // 8-byte words, a head of up to three pixels brings both to 8-byte
+    // boundaries; from there 64 pixels take four loads of four registers,
+    // each after its own step back through the source so that the compiler
+    // makes it one instruction rather than four with offsets, then sixteen
+    // reversals and sixteen stores in address order.
+    if constexpr (Reversed && kNeon) {
+        if (count >= 64 + 3 && (pixelIndex(dst) + pixelIndex(src)) % 4 == 0) {
+            for (; pixelIndex(to) % 4 != 0; ++to)
+                *to = *--from;
+            for (const Pixel16* const blocksEnd = to + (count - (to - dst)) / 64 * 64; to != blocksEnd;
+                 to += 64) {
+                const Pixels16 a = *reinterpret_cast<const Pixels16*>(from -= 16);
+                const Pixels16 b = *reinterpret_cast<const Pixels16*>(from -= 16);
+                const Pixels16 c = *reinterpret_cast<const Pixels16*>(from -= 16);
+                const Pixels16 d = *reinterpret_cast<const Pixels16*>(from -= 16);
+                storeReversed(to, a);
+                storeReversed(to + 16, b);
+                storeReversed(to + 32, c);
+                storeReversed(to + 48, d);
+            }
+        }
+    }
     // On x86 a store that crosses a cache line costs two: one vector at the
     // start, then the rest from the first 16-byte boundary of dst on, kept
     // in program order so that the stores fill each line in turn.
