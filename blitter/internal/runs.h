@@ -69,7 +69,8 @@ template <bool Reversed> ZR_INLINE void copyRun(Pixel16* dst, const Pixel16* src
     // each after its own step back through the source so that the compiler
     // makes it one instruction rather than four with offsets, then sixteen
     // reversals and sixteen stores in address order.
-    if constexpr (Reversed && kNeon) {
+#if defined(__ARM_NEON)
+    if constexpr (Reversed) {
         if (count >= 64 + 3 && (pixelIndex(dst) + pixelIndex(src)) % 4 == 0) {
             for (; pixelIndex(to) % 4 != 0; ++to)
                 *to = *--from;
@@ -86,6 +87,7 @@ template <bool Reversed> ZR_INLINE void copyRun(Pixel16* dst, const Pixel16* src
             }
         }
     }
+#endif
     // On x86 a store that crosses a cache line costs two: one vector at the
     // start, then the rest from the first 16-byte boundary of dst on, kept
     // in program order so that the stores fill each line in turn.
