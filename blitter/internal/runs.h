@@ -63,6 +63,9 @@ template <bool Reversed> ZR_INLINE void copyRun(Pixel16* dst, const Pixel16* src
         from += 8;
         return v;
     };
+    // Where whole blocks of `unit` pixels from `to` on end.
+    const auto wholeBlocksEnd
+        = [&](Stride unit) ZR_INLINE_LAMBDA { return to + (count - (to - dst)) / unit * unit; };
     // On NEON, where the end of the source and dst share their place in
     // 8-byte words, a head of up to three pixels brings both to 8-byte
     // boundaries; from there 64 pixels take four loads of four registers,
@@ -74,8 +77,7 @@ template <bool Reversed> ZR_INLINE void copyRun(Pixel16* dst, const Pixel16* src
         if (count >= 64 + 3 && (pixelIndex(dst) + pixelIndex(src)) % 4 == 0) {
             for (; pixelIndex(to) % 4 != 0; ++to)
                 *to = *--from;
-            for (const Pixel16* const blocksEnd = to + (count - (to - dst)) / 64 * 64; to != blocksEnd;
-                 to += 64) {
+            for (const Pixel16* const blocksEnd = wholeBlocksEnd(64); to != blocksEnd; to += 64) {
                 const Pixels16 a = *reinterpret_cast<const Pixels16*>(from -= 16);
                 const Pixels16 b = *reinterpret_cast<const Pixels16*>(from -= 16);
                 const Pixels16 c = *reinterpret_cast<const Pixels16*>(from -= 16);
@@ -99,8 +101,7 @@ template <bool Reversed> ZR_INLINE void copyRun(Pixel16* dst, const Pixel16* src
             from += Reversed ? 8 - head : head - 8;
         }
     }
-    for (const Pixel16* const blocksEnd = to + (kFourPerTurn ? (count - (to - dst)) / 32 * 32 : 0);
-         to != blocksEnd; to += 32) {
+    for (const Pixel16* const blocksEnd = kFourPerTurn ? wholeBlocksEnd(32) : to; to != blocksEnd; to += 32) {
         const Pixels8 a = next(), b = next(), c = next(), d = next();
         store8(to, a);
         keepOrder();
@@ -110,7 +111,7 @@ template <bool Reversed> ZR_INLINE void copyRun(Pixel16* dst, const Pixel16* src
         keepOrder();
         store8(to + 24, d);
     }
-    for (const Pixel16* const vectorsEnd = to + (count - (to - dst)) / 8 * 8; to != vectorsEnd; to += 8)
+    for (const Pixel16* const vectorsEnd = wholeBlocksEnd(8); to != vectorsEnd; to += 8)
         store8(to, next());
     x = to - dst;
 #else
