@@ -1,0 +1,91 @@
+// What row pitches near a multiple of 4 KiB cost the quarter turns, and why.
+//
+// `strips/...` reads a 2048-row image the way the x86 quarter turns read
+// their source, 16 bytes from each of eight rows per square, strip by strip
+// down bands of source rows, and nothing else: at a pitch of 4096 bytes
+// every row of a strip lands in the same set of an 8-way level-1 cache, so
+// only eight of its rows stay cached for the next strip. `interleave` reads
+// the squares of that many strips, 64 bytes apart and so in different sets,
+// in turn.
+//
+// `turn/...` is the clockwise block primitive on a 2048 x 2048 block at
+// source and destination pitches of 2048 pixels (4 KiB) and a little more.
+//
+//   build/bench/bench/cache_sets_bench --benchmark_min_time=0.05 --benchmark_repetitions=12
+//       --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
+//
+// Each reports nanoseconds per pixel read (strips) or moved (turn) as `ns/px`.
+
+#include "zrBlitter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr std::int64_t kRows = 2048;
+constexpr std::int64_t kColumns = 2048;   // pixels read per row
+constexpr std::int64_t kLinePixels = 32;   // a 64-byte cache line
+
+typedef std::uint8_t Bytes16 __attribute__((vector_size(16), aligned(1), may_alias));
+
+// Eight rows of one square XORed into `sum`.
+inline void readSquare(Bytes16& sum, const std::uint8_t* square, std::int64_t pitch)
+{
+    for (std::int64_t k = 0; k < 8; ++k)
+        sum ^= *reinterpret_cast<const Bytes16*>(square + k * pitch);
+}
+
+// Arguments: source pitch in bytes, band height in rows, strips read in turn.
+void strips(benchmark::State& state)
+{
+    const std::int64_t pitch = state.range(0), bandRows = state.range(1), interleave = state.range(2);
+    const std::int64_t tileColumns = kLinePixels * interleave;
+    std::vector<std::uint8_t> image(std::size_t(pitch * kRows), 1);
+    const std::uint8_t* const base = image.data();
+    for (auto _ : state) {
+        Bytes16 sum {};
+        for (std::int64_t band = 0; band < kRows; band += bandRows)
+            for (std::int64_t tile = 0; tile < kColumns; tile += tileColumns)
+                for (std::int64_t x = tile; x < tile + kLinePixels; x += 8)
+                    for (std::int64_t y = band; y < band + bandRows; y += 8)
+                        for (std::int64_t strip = 0; strip < interleave; ++strip)
+                            readSquare(sum, base + y * pitch + (x + strip * kLinePixels) * 2, pitch);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["ns/px"] = benchmark::Counter(double(state.iterations()) * double(kRows * kColumns),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// Arguments: source and destination pitch in pixels.
+void turn(benchmark::State& state)
+{
+    const auto srcPitch = std::uint32_t(state.range(0)), dstPitch = std::uint32_t(state.range(1));
+    std::vector<Pixel16> src(std::size_t(srcPitch) * kRows), dst(std::size_t(dstPitch) * kColumns);
+    for (std::size_t i = 0; i < src.size(); ++i)
+        src[i] = Pixel16(i * 2654435761u >> 16);
+    for (auto _ : state) {
+        zrBlitter::rotateBlockCW(dst.data(), dstPitch, src.data(), srcPitch, kColumns, kRows);
+        benchmark::ClobberMemory();
+    }
+    state.counters["ns/px"] = benchmark::Counter(double(state.iterations()) * double(kRows * kColumns),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+}   // namespace
+
+BENCHMARK(strips)
+    ->ArgNames({"pitch", "band", "interleave"})
+    ->ArgsProduct({{4096}, {8, 16, 32, 128}, {1}})
+    ->ArgsProduct({{4096}, {128}, {2, 8}})
+    ->ArgsProduct({{4112, 4160}, {128}, {1}})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(turn)
+    ->ArgNames({"srcPitch", "dstPitch"})
+    ->ArgsProduct({{2048, 2056, 2080}, {2048, 2056, 2080}})
+    ->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
