@@ -30,7 +30,9 @@ Span alignedUnits(const Pixel16* base, std::uint32_t count, std::uint32_t unit)
 // top down, or with `kBandsOuter` band by band, each from left to right; a
 // band's squares are written out per strip where `kUnrolledBand` says so,
 // and with `kPrefetchNextTile` each strip also asks for the source lines of
-// the next tile to its right. What a kind cannot take goes to its `Rest`.
+// the next tile to its right. With `kBlockGroups`, pitches at which a
+// strip's cache misses would queue on a few sets take groups of blocks
+// instead (see tiles.h). What a kind cannot take goes to its `Rest`.
 
 // One pixel at a time: any alignment, any pitch.
 struct PixelSquares {
@@ -41,6 +43,7 @@ struct PixelSquares {
     static constexpr std::uint32_t kTileColumns = 16;
     static constexpr bool kBandsOuter = false;
     static constexpr bool kPrefetchNextTile = false;
+    static constexpr bool kBlockGroups = false;
 
     static Span columns(const Pixel16*, std::uint32_t width) { return {0, width}; }
     static Span rows(const Pixel16*, std::uint32_t height) { return {0, height}; }
@@ -63,6 +66,7 @@ struct WordSquares {
     static constexpr std::uint32_t kTileColumns = 128;
     static constexpr bool kBandsOuter = false;
     static constexpr bool kPrefetchNextTile = false;
+    static constexpr bool kBlockGroups = false;
     using Rest = PixelSquares;
 
     static bool fits(Stride dstStride, Stride srcStride) { return dstStride % 2 == 0 && srcStride % 2 == 0; }
@@ -89,7 +93,8 @@ struct ScalarSquares;
 // 8 x 8 squares through eight vectors, at any alignment. Where they are the
 // widest kind (SSE2), tiles of 16 KiB go along bands of 128 rows, and each
 // band's 128 source rows, more streams than hardware prefetchers follow,
-// are fetched a tile ahead.
+// are fetched a tile ahead; and there block groups take the pitches that
+// crowd a strip's lines into a few cache sets.
 struct VectorSquares {
     static constexpr std::uint32_t kColumns = 8;
     static constexpr std::uint32_t kRows = 8;
@@ -98,6 +103,7 @@ struct VectorSquares {
     static constexpr std::uint32_t kTileColumns = 64;
     static constexpr bool kBandsOuter = !kNeon;
     static constexpr bool kPrefetchNextTile = !kNeon;
+    static constexpr bool kBlockGroups = !kNeon;
     using Rest = ScalarSquares;
 
     static Span columns(const Pixel16*, std::uint32_t width) { return {0, width / 8 * 8}; }
@@ -146,6 +152,7 @@ struct VectorSquarePairs {
     static constexpr std::uint32_t kTileColumns = 128;
     static constexpr bool kBandsOuter = false;
     static constexpr bool kPrefetchNextTile = false;
+    static constexpr bool kBlockGroups = false;
     using Rest = VectorSquares;   // for the last eight rows
 
     // Strips start on half source lines and blocks on destination lines of an

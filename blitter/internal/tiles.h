@@ -5,9 +5,10 @@
 // by strip down a band of source rows, so that each destination row gets a
 // run of whole cache lines per visit, within tiles of source columns narrow
 // enough that the band's source lines stay cached while every strip of them
-// is read, tiles and bands in the order the kind of squares asks for; and,
-// where positions of the turned block coincide, a plain loop in the defined
-// order.
+// is read, tiles and bands in the order the kind of squares asks for; on
+// x86, at pitches that crowd a strip's lines into a few cache sets, groups of
+// blocks instead; and, where positions of the turned block coincide, a plain
+// loop in the defined order.
 
 #include "squares.h"
 
@@ -157,6 +158,123 @@ void transposeTiles(
         });
 }
 
+// Block groups. A strip's misses all go to a few sets of the 8-way level-1
+// cache, where they wait for each other, when its source rows fall into one
+// or two sets (a pitch of a multiple of 2 KiB), or when every pixel's
+// destination line lies in or next to the set of its source line (pixels all
+// moved by about the same distance modulo 4 KiB), since a square's reads
+// then evict the lines it is filling. There blocks of 32 x 32 pixels, a line
+// of each of their source and destination rows, go in groups of up to eight
+// by eight blocks, each group in turns of up to eight blocks whose lines lie
+// in different sets, a square of each block in turn.
+
+constexpr std::uint32_t kBlockPixels = kLinePixels;
+constexpr std::uint32_t kGroupBlocks = 8;
+
+// The set of an address in an x86 level-1 data cache: 64 sets of 64-byte
+// lines, whatever the cache's size and ways.
+ZR_INLINE unsigned cacheSet(const Pixel16* p)
+{
+    return unsigned(reinterpret_cast<std::uintptr_t>(p) / 64 % 64);
+}
+
+// Whether the strips of a block of at least one by two blocks, `height`
+// rows, would send their misses to a few sets (see above): its first source
+// rows, as many as a band has, in at most two sets, or the destinations of
+// its first pixel and of those 31 pixels right and down within a set of
+// their sources.
+template <class Squares>
+bool missesCrowdFewSets(
+    const Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t height)
+{
+    std::uint64_t rowSets = 0;
+    for (std::uint32_t y = 0; y < height && y < Squares::kBandRows; ++y)
+        rowSets |= std::uint64_t(1) << cacheSet(src + Stride(y) * srcStride);
+    rowSets &= rowSets - 1;   // each clears the lowest set left
+    rowSets &= rowSets - 1;
+    if (rowSets == 0)
+        return true;
+    const auto nextToSource = [&](std::uint32_t x, std::uint32_t y) {
+        const unsigned apart
+            = (cacheSet(dst + Stride(x) * dstStride + y) - cacheSet(src + Stride(y) * srcStride + x) + 1)
+            % 64;
+        return apart <= 2;
+    };
+    constexpr std::uint32_t kLast = kBlockPixels - 1;
+    return nextToSource(0, 0) && nextToSource(kLast, 0) && nextToSource(0, kLast);
+}
+
+// One group of `rows` x `columns` blocks. Turn k takes block column
+// (2g + k) mod columns from block row g, g = 0 .. rows - 1: columns two
+// apart, so that at the pitches above the source lines of a turn's blocks lie
+// in different sets, and so do their destination lines.
+template <class Squares>
+__attribute__((noinline)) void transposeBlockGroup(Pixel16* dst, Stride dstStride, const Pixel16* src,
+    Stride srcStride, std::uint32_t rows, std::uint32_t columns)
+{
+    for (std::uint32_t k = 0; k < columns; ++k) {
+        Stride srcBlock[kGroupBlocks], dstBlock[kGroupBlocks];
+        for (std::uint32_t g = 0, column = k; g < rows; ++g, column += 2) {
+            while (column >= columns)
+                column -= columns;
+            srcBlock[g] = Stride(g * kBlockPixels) * srcStride + Stride(column * kBlockPixels);
+            dstBlock[g] = Stride(column * kBlockPixels) * dstStride + Stride(g * kBlockPixels);
+        }
+        for (std::uint32_t x = 0; x < kBlockPixels; x += Squares::kColumns)
+            for (std::uint32_t y = 0; y < kBlockPixels; y += Squares::kRows) {
+                const Stride srcSquare = Stride(y) * srcStride + x, dstSquare = Stride(x) * dstStride + y;
+                for (std::uint32_t g = 0; g < rows; ++g)
+                    Squares::square(
+                        dst + dstBlock[g] + dstSquare, dstStride, src + srcBlock[g] + srcSquare, srcStride);
+            }
+    }
+}
+
+// The blocks of `blockColumns` x `blockRows` blocks, group by group, each
+// group row from the left.
+template <class Squares>
+void transposeBlockGroups(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride,
+    std::uint32_t blockColumns, std::uint32_t blockRows)
+{
+    for (std::uint32_t y = 0; y < blockRows; y += kGroupBlocks)
+        for (std::uint32_t x = 0; x < blockColumns; x += kGroupBlocks) {
+            const std::uint32_t rows = blockRows - y < kGroupBlocks ? blockRows - y : kGroupBlocks;
+            const std::uint32_t columns = blockColumns - x < kGroupBlocks ? blockColumns - x : kGroupBlocks;
+            transposeBlockGroup<Squares>(
+                dst + Stride(x * kBlockPixels) * dstStride + Stride(y * kBlockPixels), dstStride,
+                src + Stride(y * kBlockPixels) * srcStride + Stride(x * kBlockPixels), srcStride, rows,
+                columns);
+        }
+}
+
+// The squares of `columns` x `rows`: in block groups where a strip's misses
+// would go to a few sets and there are two block rows or more, with
+// tiles for the columns and rows that whole blocks leave; in tiles
+// otherwise.
+template <class Squares>
+void transposeSquares(
+    Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, Span columns, Span rows)
+{
+    if constexpr (Squares::kBlockGroups) {
+        const std::uint32_t blockColumns = (columns.end - columns.begin) / kBlockPixels;
+        const std::uint32_t blockRows = (rows.end - rows.begin) / kBlockPixels;
+        Pixel16* const blocksDst = dst + Stride(columns.begin) * dstStride + rows.begin;
+        const Pixel16* const blocksSrc = src + Stride(rows.begin) * srcStride + columns.begin;
+        if (blockColumns >= 1 && blockRows >= 2
+            && missesCrowdFewSets<Squares>(
+                blocksDst, dstStride, blocksSrc, srcStride, rows.end - rows.begin)) {
+            const Span blocks {columns.begin, columns.begin + blockColumns * kBlockPixels};
+            transposeBlockGroups<Squares>(
+                blocksDst, dstStride, blocksSrc, srcStride, blockColumns, blockRows);
+            transposeTiles<Squares>(dst, dstStride, src, srcStride, {blocks.end, columns.end}, rows);
+            transposeTiles<Squares>(
+                dst, dstStride, src, srcStride, blocks, {rows.begin + blockRows * kBlockPixels, rows.end});
+            return;
+        }
+    }
+    transposeTiles<Squares>(dst, dstStride, src, srcStride, columns, rows);
+}
+
 template <class Squares>
 void transposeWith(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t width,
     std::uint32_t height);
@@ -180,7 +298,7 @@ void transposeWith(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride sr
 {
     const Span columns = Squares::columns(src, width);
     const Span rows = Squares::rows(dst, height);
-    transposeTiles<Squares>(dst, dstStride, src, srcStride, columns, rows);
+    transposeSquares<Squares>(dst, dstStride, src, srcStride, columns, rows);
     if constexpr (!std::is_same_v<Squares, PixelSquares>) {
         const auto rest = [&](Span restColumns, Span restRows) {
             if (restColumns.begin < restColumns.end && restRows.begin < restRows.end)

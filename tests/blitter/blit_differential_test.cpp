@@ -142,6 +142,30 @@ TEST(BlockDifferential, FastPathsMatchTheModelAtEveryAlignment)
     failures.expectNone();
 }
 
+// Source pitches that put every row, or every other row, into the same
+// cache set (4 KiB and 6 KiB rows, forwards and backwards), which x86 turns
+// take in groups of 32 x 32 blocks: blocks whole and in part, groups whole
+// and in part, and rows and columns that whole blocks leave.
+TEST(BlockDifferential, PitchesThatCrowdCacheSetsMatchTheModel)
+{
+    Failures failures;
+    for (bool clockwise : {true, false}) {
+        for (std::uint32_t blockWidth : {40u, 296u}) {
+            for (std::uint32_t blockHeight : {64u, 97u, 264u}) {
+                const std::int32_t h = std::int32_t(blockHeight);
+                for (std::int32_t srcPitch : {2048, -2048, 3072}) {
+                    for (std::int32_t dstPitch : {h, -h - 1}) {
+                        const BlockCase c {clockwise, std::uint32_t(dstPitch), std::uint32_t(srcPitch),
+                            blockWidth, blockHeight};
+                        failures.check(c, blockMatchesModel);
+                    }
+                }
+            }
+        }
+    }
+    failures.expectNone();
+}
+
 // Quarter-turn blits of images larger than a cache tile, with tiles that do
 // and do not divide them, and destination pitches just below and at the
 // covered height, where turned positions start or stop coinciding.
