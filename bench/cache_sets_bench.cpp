@@ -8,18 +8,21 @@
 // the squares of that many strips, 64 bytes apart and so in different sets,
 // in turn.
 //
-// `turn/...` is the clockwise block primitive on a 2048 x 2048 block at
-// source and destination pitches of 2048 pixels (4 KiB) and a little more.
+// `turn/...` is a block primitive on a block 512 pixels wide at source and
+// destination pitches of 4 KiB, a little more, and two bytes short and over.
 //
 //   build/bench/bench/cache_sets_bench --benchmark_min_time=0.05 --benchmark_repetitions=12
 //       --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 //
-// Each reports nanoseconds per pixel read (strips) or moved (turn) as `ns/px`.
+// Each reports nanoseconds per pixel read (strips) or moved (turn) as `ns/px`;
+// `turn` also reports the fastest repetition (`_min`), which other work on a
+// shared machine disturbs least.
 
 #include "zrBlitter.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -60,18 +63,24 @@ void strips(benchmark::State& state)
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// Arguments: source and destination pitch in pixels.
+// Arguments: 1 for clockwise, source and destination pitch in pixels, and
+// the block's height; the block is 512 pixels wide, so that what it touches
+// stays in the last-level cache.
 void turn(benchmark::State& state)
 {
-    const auto srcPitch = std::uint32_t(state.range(0)), dstPitch = std::uint32_t(state.range(1));
-    std::vector<Pixel16> src(std::size_t(srcPitch) * kRows), dst(std::size_t(dstPitch) * kColumns);
+    constexpr std::uint32_t kTurnColumns = 512;
+    const bool clockwise = state.range(0) != 0;
+    const auto srcPitch = std::uint32_t(state.range(1)), dstPitch = std::uint32_t(state.range(2));
+    const auto rows = std::uint32_t(state.range(3));
+    std::vector<Pixel16> src(std::size_t(srcPitch) * rows), dst(std::size_t(dstPitch) * kTurnColumns);
     for (std::size_t i = 0; i < src.size(); ++i)
         src[i] = Pixel16(i * 2654435761u >> 16);
+    const auto primitive = clockwise ? zrBlitter::rotateBlockCW : zrBlitter::rotateBlockCCW;
     for (auto _ : state) {
-        zrBlitter::rotateBlockCW(dst.data(), dstPitch, src.data(), srcPitch, kColumns, kRows);
+        primitive(dst.data(), dstPitch, src.data(), srcPitch, kTurnColumns, rows);
         benchmark::ClobberMemory();
     }
-    state.counters["ns/px"] = benchmark::Counter(double(state.iterations()) * double(kRows * kColumns),
+    state.counters["ns/px"] = benchmark::Counter(double(state.iterations()) * double(kTurnColumns * rows),
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
@@ -83,9 +92,18 @@ BENCHMARK(strips)
     ->ArgsProduct({{4096}, {128}, {2, 8}})
     ->ArgsProduct({{4112, 4160}, {128}, {1}})
     ->Unit(benchmark::kMicrosecond);
+// Rows of 4 KiB, rows of 4160 bytes for comparison, and rows two bytes short
+// of 4 KiB turned into rows two bytes over it: clockwise, every pixel moves by
+// the same distance modulo 4 KiB (between buffers at the same page offset,
+// as large allocations usually are); counter-clockwise, it does not.
 BENCHMARK(turn)
-    ->ArgNames({"srcPitch", "dstPitch"})
-    ->ArgsProduct({{2048, 2056, 2080}, {2048, 2056, 2080}})
+    ->ArgNames({"cw", "srcPitch", "dstPitch", "rows"})
+    ->Args({1, 2048, 2048, 2048})
+    ->Args({1, 2080, 2080, 2048})
+    ->Args({1, 2047, 2049, 2049})
+    ->Args({0, 2047, 2049, 2049})
+    ->ComputeStatistics(
+        "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
     ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
