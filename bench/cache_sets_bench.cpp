@@ -1,17 +1,17 @@
 // What row pitches near a multiple of 4 KiB cost the quarter turns, and why.
 //
-// `strips/...` reads a 2048-row image the way the x86 quarter turns read
-// their source, 16 bytes from each of eight rows per square, strip by strip
-// down bands of source rows, and nothing else: at a pitch of 4096 bytes
+// `strips/...` reads a 2048-row image the way the x86 quarter turns' tiles
+// read their source, 16 bytes from each of eight rows per square, strip by
+// strip down bands of source rows, and nothing else: at a pitch of 4096 bytes
 // every row of a strip lands in the same set of an 8-way level-1 cache, so
 // only eight of its rows stay cached for the next strip. `interleave` reads
 // the squares of that many strips, 64 bytes apart and so in different sets,
 // in turn.
 //
-// `turn/...` is a block primitive on a block 512 pixels wide at source and
-// destination pitches of 4 KiB, a little more, and two bytes short and over.
+// `turn/...` is a block primitive on a block 512 pixels wide at the pitches
+// listed with its arguments below.
 //
-//   build/bench/bench/cache_sets_bench --benchmark_min_time=0.05 --benchmark_repetitions=12
+//   build/bench/bench/cache_sets_bench --benchmark_min_time=0.05 --benchmark_repetitions=9
 //       --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 //
 // Each reports nanoseconds per pixel read (strips) or moved (turn) as `ns/px`;
@@ -24,7 +24,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 namespace {
