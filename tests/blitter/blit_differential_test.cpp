@@ -143,9 +143,9 @@ TEST(BlockDifferential, FastPathsMatchTheModelAtEveryAlignment)
 }
 
 // Source pitches that put every row, or every other row, into the same
-// cache set (4 KiB and 6 KiB rows, forwards and backwards), which x86 turns
-// take in groups of 32 x 32 blocks: blocks whole and in part, groups whole
-// and in part, and rows and columns that whole blocks leave.
+// cache set (rows of 4 KiB, forwards and backwards, and of 6 KiB), which x86
+// turns take in groups of 32 x 32 blocks: groups whole and in part, and the
+// rows and columns that whole blocks leave.
 TEST(BlockDifferential, PitchesThatCrowdCacheSetsMatchTheModel)
 {
     Failures failures;
