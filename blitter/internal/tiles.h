@@ -190,10 +190,12 @@ bool missesCrowdFewSets(
     std::uint64_t rowSets = 0;
     for (std::uint32_t y = 0; y < height && y < Squares::kBandRows; ++y)
         rowSets |= std::uint64_t(1) << cacheSet(src + Stride(y) * srcStride);
-    rowSets &= rowSets - 1;   // each clears the lowest set left
+    // Clearing the lowest bit twice leaves none where the rows hit two sets at most.
+    rowSets &= rowSets - 1;
     rowSets &= rowSets - 1;
     if (rowSets == 0)
         return true;
+    // Whether pixel (x, y) moves to the set of its source or to one either side.
     const auto nextToSource = [&](std::uint32_t x, std::uint32_t y) {
         const unsigned apart
             = (cacheSet(dst + Stride(x) * dstStride + y) - cacheSet(src + Stride(y) * srcStride + x) + 1)
@@ -209,8 +211,8 @@ bool missesCrowdFewSets(
 // apart, so that at the pitches above the source lines of a turn's blocks lie
 // in different sets, and so do their destination lines.
 template <class Squares>
-__attribute__((noinline)) void transposeBlockGroup(Pixel16* dst, Stride dstStride, const Pixel16* src,
-    Stride srcStride, std::uint32_t rows, std::uint32_t columns)
+void transposeBlockGroup(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride,
+    std::uint32_t rows, std::uint32_t columns)
 {
     for (std::uint32_t k = 0; k < columns; ++k) {
         Stride srcBlock[kGroupBlocks], dstBlock[kGroupBlocks];
