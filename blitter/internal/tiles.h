@@ -238,15 +238,15 @@ template <class Squares>
 void transposeBlockGroups(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride,
     std::uint32_t blockColumns, std::uint32_t blockRows)
 {
-    for (std::uint32_t y = 0; y < blockRows; y += kGroupBlocks)
-        for (std::uint32_t x = 0; x < blockColumns; x += kGroupBlocks) {
-            const std::uint32_t rows = blockRows - y < kGroupBlocks ? blockRows - y : kGroupBlocks;
-            const std::uint32_t columns = blockColumns - x < kGroupBlocks ? blockColumns - x : kGroupBlocks;
-            transposeBlockGroup<Squares>(
-                dst + Stride(x * kBlockPixels) * dstStride + Stride(y * kBlockPixels), dstStride,
-                src + Stride(y * kBlockPixels) * srcStride + Stride(x * kBlockPixels), srcStride, rows,
-                columns);
-        }
+    forEachSpan({0, kGroupBlocks, blockRows, kGroupBlocks}, [&](std::uint32_t y, std::uint32_t rows) {
+        forEachSpan(
+            {0, kGroupBlocks, blockColumns, kGroupBlocks}, [&](std::uint32_t x, std::uint32_t columns) {
+                transposeBlockGroup<Squares>(
+                    dst + Stride(x * kBlockPixels) * dstStride + Stride(y * kBlockPixels), dstStride,
+                    src + Stride(y * kBlockPixels) * srcStride + Stride(x * kBlockPixels), srcStride, rows,
+                    columns);
+            });
+    });
 }
 
 // The squares of `columns` x `rows`: in block groups where a strip's misses
