@@ -5,7 +5,9 @@
 # ARM920T-class cores, soft float, hard float, and hard float with NEON for
 # the blitter's vector moves, under qemu-arm; soft float and NEON again with
 # GCC 11), 32-bit big-endian PowerPC under qemu-ppc, the host under
-# sanitizers, and the blitter's differential fuzzer for a minute.
+# sanitizers, and the blitter's differential fuzzer for a minute. The host
+# builds also run the blitter's suites under qemu-x86_64 on a processor
+# without SSSE3.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,6 +26,7 @@ requirements=(
   "g++-powerpc-linux-gnu powerpc-linux-gnu-g++"
   "qemu-user qemu-arm"
   "qemu-user qemu-ppc"
+  "qemu-user qemu-x86_64"
   "pkgconf pkg-config"
   "clang clang++"
   "libclang-rt-dev -"

@@ -26,6 +26,12 @@ constexpr bool kNeon = true;
 constexpr bool kNeon = false;
 #endif
 
+#if defined(__SSSE3__)
+constexpr bool kSsse3 = true;
+#else
+constexpr bool kSsse3 = false;
+#endif
+
 // Kernels are inlined into their loops at every optimisation level, -Os
 // included: a call per square would cost more than the square.
 #define ZR_INLINE inline __attribute__((always_inline))
@@ -142,10 +148,16 @@ ZR_INLINE void interleave(Pixels8& a, Pixels8& b)
     a = low;
 }
 
-// Reverses the pixels of each half, then swaps the halves: moves that every
-// vector unit has, where a general eight-way shuffle may fall apart.
-ZR_INLINE Pixels8 reversed(Pixels8 v)
+// The eight pixels last first. Without SSSE3, the pixels of each half
+// reversed, then the halves swapped: moves that every vector unit has,
+// where a general eight-way shuffle may fall apart (GCC builds it for SSE2
+// from single-pixel inserts). With SSSE3, the general shuffle, which is one
+// byte shuffle there; OneShuffle says that the function it is inlined into
+// is built for SSSE3 while the rest of the module is not.
+template <bool OneShuffle = false> ZR_INLINE Pixels8 reversed(Pixels8 v)
 {
+    if constexpr (OneShuffle || kSsse3)
+        return shuffled<7, 6, 5, 4, 3, 2, 1, 0>(v, v);
     const Pixels8 halves = shuffled<3, 2, 1, 0, 7, 6, 5, 4>(v, v);
     return shuffled<4, 5, 6, 7, 0, 1, 2, 3>(halves, halves);
 }

@@ -2,7 +2,9 @@
 
 // Straight and reversed runs of pixels, which the unturned and half-turn
 // copies are made of: vectors where the target has them, otherwise words
-// where the two sides share their alignment, and pixels for the rest.
+// where the two sides share their alignment, and pixels for the rest. On
+// x86 built for SSE2 alone, the reversed rows have a second build for
+// processors with SSSE3.
 
 #include "moves.h"
 
@@ -44,7 +46,8 @@ template <bool Reversed> ZR_INLINE Pixel16 pixelAt(const Pixel16* src, Stride x)
     return Reversed ? src[-1 - x] : src[x];
 }
 
-template <bool Reversed> ZR_INLINE void copyRun(Pixel16* dst, const Pixel16* src, Stride count)
+template <bool Reversed, bool OneShuffle = false>
+ZR_INLINE void copyRun(Pixel16* dst, const Pixel16* src, Stride count)
 {
     Stride x = 0;
 #if ZR_VECTOR_MOVES
@@ -58,7 +61,7 @@ template <bool Reversed> ZR_INLINE void copyRun(Pixel16* dst, const Pixel16* src
     const Pixel16* from = src;
     const auto next = [&from]() ZR_INLINE_LAMBDA {
         if (Reversed)
-            return reversed(load8(from -= 8));
+            return reversed<OneShuffle>(load8(from -= 8));
         const Pixels8 v = load8(from);
         from += 8;
         return v;
@@ -143,18 +146,49 @@ template <bool Reversed> ZR_INLINE void copyRun(Pixel16* dst, const Pixel16* src
 // overlap (|dstPitch| < width); rows that follow each other without a gap
 // in the destination are one run. Reversed, the source is read as one run
 // backwards, from its last pixel to its first.
-template <bool Reversed>
-void copyRows(Pixel16* dst, const Pixel16* src, std::int32_t width, std::int32_t height, Stride dstPitch)
+template <bool Reversed, bool OneShuffle = false>
+ZR_INLINE void copyRowsInline(
+    Pixel16* dst, const Pixel16* src, std::int32_t width, std::int32_t height, Stride dstPitch)
 {
     const Stride pixels = Stride(width) * height;
     if (dstPitch == width) {
-        copyRun<Reversed>(dst, Reversed ? src + pixels : src, pixels);
+        copyRun<Reversed, OneShuffle>(dst, Reversed ? src + pixels : src, pixels);
         return;
     }
     const Pixel16* row = Reversed ? src + pixels : src;
     Stride dstRow = 0;
     for (std::int32_t y = 0; y < height; ++y, row += Reversed ? -width : width, dstRow += dstPitch)
-        copyRun<Reversed>(dst + dstRow, row, width);
+        copyRun<Reversed, OneShuffle>(dst + dstRow, row, width);
+}
+
+// x86-64 promises SSE2 only, which reverses eight pixels in three shuffles;
+// SSSE3 does it in one byte shuffle, and where the caches hold the rows the
+// shuffles, not the memory, set the pace. So where the build asks for SSE2
+// but not SSSE3, the reversed rows are built a second time for SSSE3, and
+// processors that have it take that build.
+#if defined(__SSE2__) && !defined(__SSSE3__)
+#define ZR_SSSE3_REVERSED_ROWS 1
+__attribute__((target("ssse3"))) void copyRowsReversedSsse3(
+    Pixel16* dst, const Pixel16* src, std::int32_t width, std::int32_t height, Stride dstPitch)
+{
+    copyRowsInline<true, true>(dst, src, width, height, dstPitch);
+}
+#else
+#define ZR_SSSE3_REVERSED_ROWS 0
+#endif
+
+// The rows as copyRowsInline lays them out, reversed ones through their
+// SSSE3 build where there is one and the processor has SSSE3.
+template <bool Reversed>
+void copyRows(Pixel16* dst, const Pixel16* src, std::int32_t width, std::int32_t height, Stride dstPitch)
+{
+#if ZR_SSSE3_REVERSED_ROWS
+    if (Reversed && __builtin_cpu_supports("ssse3")) {
+        copyRowsReversedSsse3(dst, src, width, height, dstPitch);
+        return;
+    }
+#endif
+    copyRowsInline<Reversed>(dst, src, width, height, dstPitch);
 }
 
 }   // namespace
