@@ -1,4 +1,5 @@
 #include "zrBlitter.h"
+#include "zrBlitterC.h"
 
 #include "internal/runs.h"
 #include "internal/tiles.h"
@@ -93,23 +94,19 @@ void zrBlitter::blit(Pixel16* dst, const Pixel16* src, std::int32_t width, std::
     if (width < 0 || height < 0)
         return;
 
-    switch (turn) {
-    case ROT_0:
-        if (dstPitch == width && dstHeight == height)
-            std::memcpy(dst, src, std::size_t(width) * std::size_t(height) * sizeof(Pixel16));
-        else
-            copyRows<false>(dst, src, width, height, dstPitch);
+    // Two-way branches rather than a switch, which Thumb-1 builds lower to a
+    // call of a libgcc helper.
+    if (turn > ROT_270)
         return;
-    case ROT_180:
-        copyRows<true>(dst, src, width, height, dstPitch);
-        return;
-    case ROT_90:
-    case ROT_270:
+    if (quarterTurn) {
         if (blockWidth > 0 && blockHeight > 0)
             turnQuarter(turn == ROT_90, dst, src, width, height, dstPitch, blockWidth, blockHeight);
-        return;
-    default:
-        return;
+    } else if (turn == ROT_180) {
+        copyRows<true>(dst, src, width, height, dstPitch);
+    } else if (dstPitch == width && dstHeight == height) {
+        std::memcpy(dst, src, std::size_t(width) * std::size_t(height) * sizeof(Pixel16));
+    } else {
+        copyRows<false>(dst, src, width, height, dstPitch);
     }
 }
 
@@ -133,4 +130,26 @@ void zrBlitter::rotateBlockCCW(Pixel16* dst, std::uint32_t dstPitch, const Pixel
     const Stride dstStride = strideOf(dstPitch);
     transpose(dst + Stride(blockWidth - 1) * dstStride, negated(dstStride), src, strideOf(srcPitch),
         blockWidth, blockHeight);
+}
+
+// The C interface: thin forwards, in this object module so that a C program
+// links the library alone.
+
+void zrBlit(Pixel16* dst, const Pixel16* src, std::int32_t width, std::int32_t height, zrROTATION rotation,
+    std::int32_t dstPitch, std::int32_t dstHeight, std::int32_t blockWidth, std::int32_t blockHeight)
+{
+    zrBlitter::blit(dst, src, width, height, zrBlitter::ROTATION(rotation), dstPitch, dstHeight, blockWidth,
+        blockHeight);
+}
+
+void zrRotateBlockCW(Pixel16* dst, std::uint32_t dstPitch, const Pixel16* src, std::uint32_t srcPitch,
+    std::uint32_t blockWidth, std::uint32_t blockHeight)
+{
+    zrBlitter::rotateBlockCW(dst, dstPitch, src, srcPitch, blockWidth, blockHeight);
+}
+
+void zrRotateBlockCCW(Pixel16* dst, std::uint32_t dstPitch, const Pixel16* src, std::uint32_t srcPitch,
+    std::uint32_t blockWidth, std::uint32_t blockHeight)
+{
+    zrBlitter::rotateBlockCCW(dst, dstPitch, src, srcPitch, blockWidth, blockHeight);
 }

@@ -4,10 +4,11 @@
 # with GCC 11 and with Clang), 32-bit x86, 32-bit ARM (ARMv4T for
 # ARM920T-class cores, soft float, hard float, and hard float with NEON for
 # the blitter's vector moves, under qemu-arm; soft float and NEON again with
-# GCC 11), 32-bit big-endian PowerPC under qemu-ppc, the host under
-# sanitizers, and the blitter's differential fuzzer for a minute. The host
-# builds also run the blitter's suites under qemu-x86_64 on a processor
-# without SSSE3.
+# GCC 11; and Thumb-1 code), Cortex-M0+, M4 and M7 firmware on QEMU's MPS2
+# boards under qemu-system-arm, 32-bit big-endian PowerPC under qemu-ppc,
+# the host under sanitizers, and the blitter's differential fuzzer for a
+# minute. The host builds also run the blitter's suites under qemu-x86_64 on
+# a processor without SSSE3.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,6 +25,10 @@ requirements=(
   "g++-11-arm-linux-gnueabi arm-linux-gnueabi-g++-11"
   "g++-11-arm-linux-gnueabihf arm-linux-gnueabihf-g++-11"
   "g++-powerpc-linux-gnu powerpc-linux-gnu-g++"
+  "gcc-arm-none-eabi arm-none-eabi-g++"
+  "libnewlib-arm-none-eabi -"
+  "libstdc++-arm-none-eabi-newlib -"
+  "qemu-system-arm qemu-system-arm"
   "qemu-user qemu-arm"
   "qemu-user qemu-ppc"
   "qemu-user qemu-x86_64"
@@ -64,7 +69,7 @@ fi
 # i686 comes before host: the host suite compares its divtune with the 32-bit
 # one. host comes before armv4t, whose suite tests the host's ARM counter plugin.
 for preset in i686 host host-gcc11 host-clang armv4t armel armhf armhf-neon armel-gcc11 armhf-neon-gcc11 \
-  powerpc sanitize fuzz; do
+  thumb1 cortex-m0plus cortex-m4 cortex-m7 powerpc sanitize fuzz; do
   echo "=== ${preset}"
   started=$SECONDS
   cmake --preset "$preset" >/dev/null

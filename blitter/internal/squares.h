@@ -15,9 +15,12 @@ struct Span {
 };
 
 // From the first of `count` pixels from `base` whose address is a multiple of
-// `unit` pixels, as many whole units as fit.
-Span alignedUnits(const Pixel16* base, std::uint32_t count, std::uint32_t unit)
+// `Unit` pixels, as many whole units as fit. A constant unit keeps the
+// arithmetic to masks and shifts at every optimisation level: no call to a
+// division helper.
+template <std::uint32_t Unit> Span alignedUnits(const Pixel16* base, std::uint32_t count)
 {
+    constexpr std::uint32_t unit = Unit;
     const std::uint32_t first = std::uint32_t((unit - pixelIndex(base) % unit) % unit);
     if (count <= first)
         return {count, count};
@@ -71,8 +74,8 @@ struct WordSquares {
 
     static bool fits(Stride dstStride, Stride srcStride) { return dstStride % 2 == 0 && srcStride % 2 == 0; }
     // From the first pixel that starts a word, whole pairs.
-    static Span columns(const Pixel16* src, std::uint32_t width) { return alignedUnits(src, width, 2); }
-    static Span rows(const Pixel16* dst, std::uint32_t height) { return alignedUnits(dst, height, 2); }
+    static Span columns(const Pixel16* src, std::uint32_t width) { return alignedUnits<2>(src, width); }
+    static Span rows(const Pixel16* dst, std::uint32_t height) { return alignedUnits<2>(dst, height); }
 
     // Source rows y and y + 1 into destination columns y and y + 1 of both
     // turned rows.
@@ -158,8 +161,8 @@ struct VectorSquarePairs {
     // Strips start on half source lines and blocks on destination lines of an
     // ARM9 cache, so that tiles do not share source lines and each
     // destination run fills whole lines.
-    static Span columns(const Pixel16* src, std::uint32_t width) { return alignedUnits(src, width, 8); }
-    static Span rows(const Pixel16* dst, std::uint32_t height) { return alignedUnits(dst, height, 16); }
+    static Span columns(const Pixel16* src, std::uint32_t width) { return alignedUnits<8>(src, width); }
+    static Span rows(const Pixel16* dst, std::uint32_t height) { return alignedUnits<16>(dst, height); }
 
     ZR_INLINE static void square(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride)
     {

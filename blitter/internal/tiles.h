@@ -80,28 +80,31 @@ __attribute__((noinline)) void transposeLoopedBand(Pixel16* dst, Stride dstStrid
 }
 
 // One band of `squares` squares of rows, 1 to Squares::kBandRows / kRows.
+// The unrolled heights are picked from a table of functions rather than by a
+// switch, which Thumb-1 builds lower to a call of a libgcc helper.
 template <class Squares, std::size_t... Height>
 ZR_INLINE void transposeBand(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride,
     std::uint32_t columns, std::uint32_t squares, bool prefetchNext, std::index_sequence<Height...>)
 {
-    if constexpr (Squares::kUnrolledBand)
-        (void)((squares == Height + 1
-                   && (transposeUnrolledBand<Squares, Height + 1>(dst, dstStride, src, srcStride, columns),
-                       true))
-            || ...);
-    else
+    if constexpr (Squares::kUnrolledBand) {
+        using Band = void (*)(Pixel16*, Stride, const Pixel16*, Stride, std::uint32_t);
+        static constexpr Band kBands[] = {transposeUnrolledBand<Squares, Height + 1>...};
+        kBands[squares - 1](dst, dstStride, src, srcStride, columns);
+    } else
         transposeLoopedBand<Squares>(dst, dstStride, src, srcStride, columns, squares, prefetchNext);
 }
 
 // Where the first of a run of spans from `begin` ends: at the first
-// boundary of `boundary` pixels of `base` that leaves a whole number of
-// `granularity` pixels, or `period` pixels on when the first whole unit
-// would not fit before it.
-std::uint32_t firstSpanEnd(const Pixel16* base, std::uint32_t begin, std::uint32_t boundary,
-    std::uint32_t granularity, std::uint32_t period)
+// boundary of `Boundary` pixels of `base` that leaves a whole number of
+// `Granularity` pixels, or `period` pixels on when the first whole unit
+// would not fit before it. Both constants are powers of two, so that no
+// level of optimisation leaves a division helper to call.
+template <std::uint32_t Boundary, std::uint32_t Granularity>
+std::uint32_t firstSpanEnd(const Pixel16* base, std::uint32_t begin, std::uint32_t period)
 {
-    const std::uint32_t past = std::uint32_t((pixelIndex(base) + begin) % boundary);
-    const std::uint32_t toBoundary = past == 0 ? period : (boundary - past) / granularity * granularity;
+    static_assert((Boundary & (Boundary - 1)) == 0 && (Granularity & (Granularity - 1)) == 0, "powers of two");
+    const std::uint32_t past = std::uint32_t((pixelIndex(base) + begin) % Boundary);
+    const std::uint32_t toBoundary = past == 0 ? period : (Boundary - past) / Granularity * Granularity;
     return begin + (toBoundary != 0 ? toBoundary : period);
 }
 
@@ -131,11 +134,11 @@ template <class Squares>
 void transposeTiles(
     Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, Span columns, Span rows)
 {
-    const Spans tiles {columns.begin, firstSpanEnd(src, columns.begin, kLinePixels, Squares::kColumns,
-                                          Squares::kTileColumns),
-        columns.end, Squares::kTileColumns};
+    const Spans tiles {columns.begin,
+        firstSpanEnd<kLinePixels, Squares::kColumns>(src, columns.begin, Squares::kTileColumns), columns.end,
+        Squares::kTileColumns};
     const Spans bands {rows.begin,
-        firstSpanEnd(dst, rows.begin, kLinePixels / 2, Squares::kRows, Squares::kBandRows), rows.end,
+        firstSpanEnd<kLinePixels / 2, Squares::kRows>(dst, rows.begin, Squares::kBandRows), rows.end,
         Squares::kBandRows};
     const auto visit = [&](std::uint32_t tile, std::uint32_t tileColumns, std::uint32_t band,
                            std::uint32_t bandRows) ZR_INLINE_LAMBDA {

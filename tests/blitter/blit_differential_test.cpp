@@ -101,7 +101,8 @@ TEST(BlockDifferential, MatchesTheModelForEveryShapeAndPitch)
         for (std::uint32_t blockWidth : sizes) {
             for (std::uint32_t blockHeight : sizes) {
                 // Signed pitches, passed on as their unsigned 32-bit images.
-                const std::int32_t h = std::int32_t(blockHeight), w = std::int32_t(blockWidth);
+                // int, as the literals below: std::int32_t is long on some targets.
+                const int h = int(blockHeight), w = int(blockWidth);
                 for (std::int32_t dstPitch : {h, h + 3, h - 1, 1, 0, -h, -h - 2, -8}) {
                     for (std::int32_t srcPitch : {w, w + 2, -w - 1}) {
                         const BlockCase c {clockwise, std::uint32_t(dstPitch), std::uint32_t(srcPitch),
@@ -126,7 +127,7 @@ TEST(BlockDifferential, FastPathsMatchTheModelAtEveryAlignment)
     for (bool clockwise : {true, false}) {
         for (std::uint32_t blockWidth : sizes) {
             for (std::uint32_t blockHeight : sizes) {
-                const std::int32_t h = std::int32_t(blockHeight), w = std::int32_t(blockWidth);
+                const int h = int(blockHeight), w = int(blockWidth);
                 for (std::int32_t dstPitch : {h, h + 1, h + 7, h - 1, -h, -h - 5, -h + 1}) {
                     for (std::int32_t srcPitch : {w, w + 1, -w - 3}) {
                         for (const auto& [dstShift, srcShift] : shifts) {
@@ -152,7 +153,7 @@ TEST(BlockDifferential, PitchesThatCrowdCacheSetsMatchTheModel)
     for (bool clockwise : {true, false}) {
         for (std::uint32_t blockWidth : {40u, 296u}) {
             for (std::uint32_t blockHeight : {64u, 97u, 264u}) {
-                const std::int32_t h = std::int32_t(blockHeight);
+                const int h = int(blockHeight);
                 for (std::int32_t srcPitch : {2048, -2048, 3072}) {
                     for (std::int32_t dstPitch : {h, -h - 1}) {
                         const BlockCase c {clockwise, std::uint32_t(dstPitch), std::uint32_t(srcPitch),

@@ -1,6 +1,8 @@
 # Installs BUILD_DIR into a fresh prefix under WORK_DIR, builds the consumer
 # project against it (found the FIND_WITH way: cmake or pkg-config) with the
-# same TOOLCHAIN, runs it (through EMULATOR, if any) and checks its output.
+# same TOOLCHAIN, C_FLAGS and CXX_FLAGS (and as firmware for MPS2_BOARD where
+# MPS2_SUPPORT is given), runs its C++ and C programs (through EMULATOR, if
+# any) and checks their output.
 cmake_minimum_required(VERSION 3.25)
 
 function(run)
@@ -14,7 +16,7 @@ endfunction()
 file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
-foreach(installed include/zrBlitter.h lib/libzrBlitter.a lib/cmake/zrBlitter/zrBlitterConfigVersion.cmake
+foreach(installed include/zrBlitter.h include/zrBlitterC.h lib/libzrBlitter.a lib/cmake/zrBlitter/zrBlitterConfigVersion.cmake
     lib/pkgconfig/zrBlitter.pc)
   if(NOT EXISTS ${prefix}/${installed})
     message(FATAL_ERROR "not installed: ${installed}")
@@ -22,14 +24,20 @@ foreach(installed include/zrBlitter.h lib/libzrBlitter.a lib/cmake/zrBlitter/zrB
 endforeach()
 
 set(configure ${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${WORK_DIR}/build -DCMAKE_BUILD_TYPE=Release
-  -DZR_FIND_WITH=${FIND_WITH} -DCMAKE_PREFIX_PATH=${prefix})
+  -DZR_FIND_WITH=${FIND_WITH} -DCMAKE_PREFIX_PATH=${prefix} "-DCMAKE_C_FLAGS=${C_FLAGS}"
+  "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}")
 if(TOOLCHAIN)
   list(APPEND configure -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN})
+endif()
+if(MPS2_SUPPORT)
+  list(APPEND configure -DZR_MPS2_SUPPORT=${MPS2_SUPPORT} -DMPS2_BOARD=${MPS2_BOARD})
 endif()
 # Only the installed tree's pkg-config files, never the host's.
 run(${CMAKE_COMMAND} -E env PKG_CONFIG_LIBDIR=${prefix}/lib/pkgconfig ${configure})
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
-run(${EMULATOR} ${WORK_DIR}/build/consumer)
-if(NOT output STREQUAL "4 1 5 2 6 3 \n")
-  message(FATAL_ERROR "the consumer printed: ${output}")
-endif()
+foreach(program consumer consumer_c)
+  run(${EMULATOR} ${WORK_DIR}/build/${program})
+  if(NOT output STREQUAL "4 1 5 2 6 3 \n")
+    message(FATAL_ERROR "${program} printed: ${output}")
+  endif()
+endforeach()
