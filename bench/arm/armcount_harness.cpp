@@ -1,13 +1,18 @@
-// What each blitter path costs on 32-bit ARM, counted under qemu-arm by the
-// armcount plugin: instructions, memory operations and the traffic of an
-// ARM9-class and a Cortex-A-class data cache, per pixel and as a multiple
-// of memcpy of the same image in the same build.
+// What each blitter path costs, counted under QEMU by the armcount plugin:
+// instructions, memory operations and the traffic of each data-cache class
+// of cache_model.h, per pixel and as a multiple of a reference operation's
+// count in the same build.
 //
-//   qemu-arm -plugin libarmcount.so,out=COUNTS armcount_harness TITLE WIDTH HEIGHT COUNTS
+//   qemu-arm -plugin libarmcount.so,out=COUNTS armcount_harness TITLE COUNTS WxH
+//   qemu-arm -plugin libarmcount.so,out=COUNTS armcount_harness TITLE COUNTS panels
 //
-// scripts/arm-count.sh builds and runs it for every ARM target. Each
-// operation is checked against the tests' per-pixel model, run once more to
-// warm up, and run once inside a counted window.
+// WxH counts every path on a packed source of that size against memcpy of
+// the same image. `panels` counts what a display driver does: bands of a
+// portrait image turned a quarter turn into a landscape framebuffer whose
+// pitch is a panel's width, against copying the same bytes row by row into
+// the same place. scripts/arm-count.sh builds and runs it for every target.
+// Each operation is checked against the tests' per-pixel model, run once
+// more to warm up, and run once inside a counted window.
 
 #include "blit_model.h"
 #include "counted_window.h"
@@ -27,13 +32,16 @@
 
 namespace {
 
-// The blit whose result an operation must give.
+// The blit whose result an operation must give: `width` x `height` source
+// pixels into a destination `dstOffset` pixels into its buffer.
 struct BlitCall {
+    std::int32_t width, height;
     std::uint8_t rotation;
     std::int32_t dstPitch, dstHeight, blockWidth, blockHeight;
+    std::int32_t dstOffset = 0;
 
     // Quarter turns move only the pixels that whole tiles cover.
-    double pixelsMoved(std::int32_t width, std::int32_t height) const
+    double pixelsMoved() const
     {
         if (rotation != zrBlitter::ROT_90 && rotation != zrBlitter::ROT_270)
             return double(width) * double(height);
@@ -41,70 +49,101 @@ struct BlitCall {
     }
 };
 
-using Runner = void (*)(
-    Pixel16* dst, const Pixel16* src, std::int32_t width, std::int32_t height, const BlitCall& call);
+using Runner = void (*)(Pixel16* dst, const Pixel16* src, const BlitCall& call);
 
 struct Operation {
     std::string label;
     BlitCall call;
     Runner run;
+    std::size_t reference;   // the operation whose counts the ratios divide by
 };
 
-void runBlit(Pixel16* dst, const Pixel16* src, std::int32_t width, std::int32_t height, const BlitCall& c)
+void runBlit(Pixel16* dst, const Pixel16* src, const BlitCall& c)
 {
-    zrBlitter::blit(dst, src, width, height, zrBlitter::ROTATION(c.rotation), c.dstPitch, c.dstHeight,
+    zrBlitter::blit(dst, src, c.width, c.height, zrBlitter::ROTATION(c.rotation), c.dstPitch, c.dstHeight,
         c.blockWidth, c.blockHeight);
 }
 
-void runMemcpy(Pixel16* dst, const Pixel16* src, std::int32_t width, std::int32_t height, const BlitCall&)
+void runMemcpy(Pixel16* dst, const Pixel16* src, const BlitCall& c)
 {
-    std::memcpy(dst, src, std::size_t(width) * std::size_t(height) * sizeof(Pixel16));
+    std::memcpy(dst, src, std::size_t(c.width) * std::size_t(c.height) * sizeof(Pixel16));
 }
 
 // The plain loop a caller would write for a clockwise quarter turn.
-__attribute__((noinline)) void runPerPixelLoop(
-    Pixel16* dst, const Pixel16* src, std::int32_t width, std::int32_t height, const BlitCall&)
+__attribute__((noinline)) void runPerPixelLoop(Pixel16* dst, const Pixel16* src, const BlitCall& c)
 {
-    for (std::int32_t y = 0; y < height; ++y)
-        for (std::int32_t x = 0; x < width; ++x)
-            dst[x * height + (height - 1 - y)] = src[y * width + x];
+    for (std::int32_t y = 0; y < c.height; ++y)
+        for (std::int32_t x = 0; x < c.width; ++x)
+            dst[x * c.height + (c.height - 1 - y)] = src[y * c.width + x];
 }
 
 #ifdef ZR_COUNT_LIBYUV
-void runLibyuv(Pixel16* dst, const Pixel16* src, std::int32_t width, std::int32_t height, const BlitCall& c)
+void runLibyuv(Pixel16* dst, const Pixel16* src, const BlitCall& c)
 {
     const libyuv::RotationMode mode = c.rotation == zrBlitter::ROT_90 ? libyuv::kRotate90
         : c.rotation == zrBlitter::ROT_270                            ? libyuv::kRotate270
                                                                       : libyuv::kRotate180;
-    libyuv::RotatePlane_16(src, width, dst, mode == libyuv::kRotate180 ? width : height, width, height, mode);
+    libyuv::RotatePlane_16(
+        src, c.width, dst, mode == libyuv::kRotate180 ? c.width : c.height, c.width, c.height, mode);
 }
 #endif
 
 // Extra pixels per destination row for the unturned copy that goes row by row.
 constexpr std::int32_t kPitchPadding = 16;
 
-std::vector<Operation> operations(std::int32_t width, std::int32_t height)
+// Every path on a packed `width` x `height` source, against memcpy.
+std::vector<Operation> imageOperations(std::int32_t width, std::int32_t height)
 {
-    const BlitCall packed {zrBlitter::ROT_0, -1, -1, 0, 0};
+    const BlitCall packed {width, height, zrBlitter::ROT_0, -1, -1, 0, 0};
     std::vector<Operation> all = {
-        {"memcpy", packed, runMemcpy},
-        {"per-pixel loop ROT_90", {zrBlitter::ROT_90, -1, -1, width, height}, runPerPixelLoop},
-        {"ROT_0 packed", packed, runBlit},
-        {"ROT_0 pitch w+16", {zrBlitter::ROT_0, width + kPitchPadding, height, 0, 0}, runBlit},
-        {"ROT_180", {zrBlitter::ROT_180, -1, -1, 0, 0}, runBlit},
+        {"memcpy", packed, runMemcpy, 0},
+        {"per-pixel loop ROT_90", {width, height, zrBlitter::ROT_90, -1, -1, width, height}, runPerPixelLoop,
+            0},
+        {"ROT_0 packed", packed, runBlit, 0},
+        {"ROT_0 pitch w+16", {width, height, zrBlitter::ROT_0, width + kPitchPadding, height, 0, 0}, runBlit,
+            0},
+        {"ROT_180", {width, height, zrBlitter::ROT_180, -1, -1, 0, 0}, runBlit, 0},
     };
     for (const auto& [rotation, name] :
         {std::pair {zrBlitter::ROT_90, "ROT_90"}, {zrBlitter::ROT_270, "ROT_270"}}) {
-        all.push_back({std::string(name) + " 1 tile", {rotation, -1, -1, width, height}, runBlit});
+        all.push_back(
+            {std::string(name) + " 1 tile", {width, height, rotation, -1, -1, width, height}, runBlit, 0});
         for (std::int32_t tile : {8, 16, 32, 64})
             all.push_back({std::string(name) + " " + std::to_string(tile) + "x" + std::to_string(tile),
-                {rotation, -1, -1, tile, tile}, runBlit});
+                {width, height, rotation, -1, -1, tile, tile}, runBlit, 0});
     }
 #ifdef ZR_COUNT_LIBYUV
     for (const auto& [rotation, name] : {std::pair {zrBlitter::ROT_90, "libyuv ROT_90"},
              {zrBlitter::ROT_270, "libyuv ROT_270"}, {zrBlitter::ROT_180, "libyuv ROT_180"}})
-        all.push_back({name, {rotation, -1, -1, width, height}, runLibyuv});
+        all.push_back({name, {width, height, rotation, -1, -1, width, height}, runLibyuv, 0});
 #endif
+    return all;
+}
+
+// Landscape panels, width x height: the framebuffer's pitch is the width.
+constexpr std::pair<std::int32_t, std::int32_t> kPanels[]
+    = {{800, 480}, {1024, 600}, {1280, 720}, {2048, 1536}};
+
+// A band of `rows` rows of a portrait image as wide as the panel is tall,
+// turned into the framebuffer both ways, each against the row-by-row copy of
+// the same bytes to the same place: the turned band's columns, from column
+// `rows` of the framebuffer on.
+std::vector<Operation> panelOperations()
+{
+    std::vector<Operation> all;
+    for (const auto& [pitch, panelHeight] : kPanels) {
+        for (std::int32_t rows : {16, 32, 64}) {
+            const std::string panel = std::to_string(pitch) + " band " + std::to_string(rows);
+            const std::size_t reference = all.size();
+            all.push_back({"rows " + panel,
+                {rows, panelHeight, zrBlitter::ROT_0, pitch, panelHeight, 0, 0, rows}, runBlit, reference});
+            for (const auto& [rotation, name] :
+                {std::pair {zrBlitter::ROT_90, "ROT_90 "}, {zrBlitter::ROT_270, "ROT_270 "}})
+                all.push_back(
+                    {name + panel, {panelHeight, rows, rotation, pitch, panelHeight, panelHeight, rows, rows},
+                        runBlit, reference});
+        }
+    }
     return all;
 }
 
@@ -120,29 +159,72 @@ void fillPattern(std::vector<Pixel16>& pixels, std::uint32_t seed)
     std::exit(1);
 }
 
-// Each count per pixel moved, and as a multiple of memcpy's count per pixel.
-void printTable(const std::string& title, std::int32_t width, std::int32_t height,
-    const std::vector<Operation>& ops, const std::vector<WindowCounts>& counts)
+// Destination pixels that a call may reach, its offset included.
+std::size_t destinationPixels(const BlitCall& c)
 {
-    const WindowCounts& base = counts.front();   // memcpy
-    const double basePixels = double(width) * double(height);
-    std::printf("## %s %dx%d: per pixel moved, and x memcpy\n", title.c_str(), width, height);
-    std::printf("%-22s %8s %6s %7s %6s %5s %11s %6s %10s %6s\n", "operation", "insn/px", "x", "mem/px", "x",
-        "B/mem", "ARM9 bus/px", "x", "A miss/px", "x");
+    const blitmodel::Footprint area
+        = blitmodel::footprint(c.width, c.height, c.rotation, c.dstPitch, c.dstHeight);
+    return std::size_t(c.dstOffset + area.rows * area.pitch + area.columns);
+}
+
+// Checks each operation against the model, then counts it warm. All take
+// their source and destination from the same two buffers, so that every
+// operation's addresses, and the cache sets they fall in, are alike.
+std::vector<WindowCounts> countAll(const std::vector<Operation>& ops, const std::string& countsPath)
+{
+    std::size_t srcPixels = 0, dstPixels = 0;
+    for (const Operation& op : ops) {
+        srcPixels = std::max(srcPixels, std::size_t(op.call.width) * std::size_t(op.call.height));
+        dstPixels = std::max(dstPixels, destinationPixels(op.call) + 64);
+    }
+    std::vector<Pixel16> src(srcPixels), dst(dstPixels), expected(dstPixels);
+    fillPattern(src, 0);
+    std::vector<WindowCounts> counts;
+    for (const Operation& op : ops) {
+        const BlitCall& c = op.call;
+        fillPattern(expected, 1);
+        dst = expected;
+        blitmodel::blit(expected.data() + c.dstOffset, src.data(), c.width, c.height, c.rotation, c.dstPitch,
+            c.dstHeight, c.blockWidth, c.blockHeight);
+        op.run(dst.data() + c.dstOffset, src.data(), c);
+        if (dst != expected)
+            fail(op.label + " gives a wrong result");
+        const std::optional<WindowCounts> window
+            = countWindow(countsPath, [&] { op.run(dst.data() + c.dstOffset, src.data(), c); });
+        if (!window)
+            fail("no counts in " + countsPath
+                + ": run under QEMU with -plugin libarmcount.so,out=" + countsPath);
+        counts.push_back(*window);
+    }
+    return counts;
+}
+
+// Each count per pixel moved, and as a multiple of its reference
+// operation's count per pixel: instructions and memory operations, then
+// every cache class's transfers.
+void printTable(
+    const std::string& heading, const std::vector<Operation>& ops, const std::vector<WindowCounts>& counts)
+{
+    std::printf("## %s: per pixel moved, and x the reference (first row of each group)\n", heading.c_str());
+    std::printf("%-24s %8s %6s %7s %6s %5s", "operation", "insn/px", "x", "mem/px", "x", "B/mem");
+    for (const CacheClass& cacheClass : kCacheClasses)
+        std::printf(" %10s", cacheClass.label);
+    std::printf("\n");
     for (std::size_t i = 0; i < ops.size(); ++i) {
         const WindowCounts& c = counts[i];
-        const double pixels = ops[i].call.pixelsMoved(width, height);
-        const auto perPixel = [&](std::uint64_t count, std::uint64_t memcpyCount) {
-            const double value = double(count) / pixels;
-            return std::pair {value, value / (double(memcpyCount) / basePixels)};
+        const WindowCounts& base = counts[ops[i].reference];
+        const double pixels = ops[i].call.pixelsMoved(),
+                     basePixels = ops[ops[i].reference].call.pixelsMoved();
+        const auto ratio = [&](std::uint64_t count, std::uint64_t baseCount) {
+            return double(count) / pixels / (double(baseCount) / basePixels);
         };
-        const auto [insns, insnsX] = perPixel(c.insns, base.insns);
-        const auto [memory, memoryX] = perPixel(c.memoryOps(), base.memoryOps());
-        const auto [bus, busX] = perPixel(c.arm9Bus(), base.arm9Bus());
-        const auto [misses, missesX] = perPixel(c.cortexAMisses(), base.cortexAMisses());
-        std::printf("%-22s %8.3f %6.2f %7.3f %6.2f %5.2f %11.4f %6.2f %10.4f %6.2f\n", ops[i].label.c_str(),
-            insns, insnsX, memory, memoryX, double(c.loadBytes + c.storeBytes) / double(c.memoryOps()), bus,
-            busX, misses, missesX);
+        std::printf("%-24s %8.3f %6.2f %7.3f %6.2f %5.2f", ops[i].label.c_str(), double(c.insns) / pixels,
+            ratio(c.insns, base.insns), double(c.memoryOps()) / pixels,
+            ratio(c.memoryOps(), base.memoryOps()),
+            double(c.loadBytes + c.storeBytes) / double(c.memoryOps()));
+        for (unsigned k = 0; k < kCacheClassCount; ++k)
+            std::printf(" %10.2f", ratio(c.caches[k].transfers(), base.caches[k].transfers()));
+        std::printf("\n");
     }
     std::printf("\n");
 }
@@ -151,39 +233,21 @@ void printTable(const std::string& title, std::int32_t width, std::int32_t heigh
 
 int main(int argc, char** argv)
 {
-    if (argc != 5)
-        fail("usage: armcount_harness TITLE WIDTH HEIGHT COUNTS_FILE, under qemu-arm -plugin "
+    if (argc != 4)
+        fail("usage: armcount_harness TITLE COUNTS_FILE WxH|panels, under QEMU with -plugin "
              "libarmcount.so,out=COUNTS_FILE");
-    const std::string title = argv[1];
-    const std::int32_t width = std::atoi(argv[2]), height = std::atoi(argv[3]);
-    const std::string countsPath = argv[4];
-    if (width <= 0 || height <= 0)
-        fail("the image needs a positive width and height");
-
-    std::vector<Pixel16> src(std::size_t(width) * std::size_t(height));
-    fillPattern(src, 0);
-    const std::size_t dstPixels
-        = std::size_t(width + kPitchPadding) * std::size_t(std::max(width, height)) + 64;
-    std::vector<Pixel16> dst(dstPixels), expected(dstPixels);
-
-    const std::vector<Operation> ops = operations(width, height);
-    std::vector<WindowCounts> counts;
-    for (const Operation& op : ops) {
-        const BlitCall& c = op.call;
-        fillPattern(expected, 1);
-        dst = expected;
-        blitmodel::blit(expected.data(), src.data(), width, height, c.rotation, c.dstPitch, c.dstHeight,
-            c.blockWidth, c.blockHeight);
-        op.run(dst.data(), src.data(), width, height, c);
-        if (dst != expected)
-            fail(op.label + " gives a wrong result");
-        const std::optional<WindowCounts> window
-            = countWindow(countsPath, [&] { op.run(dst.data(), src.data(), width, height, c); });
-        if (!window)
-            fail("no counts in " + countsPath
-                + ": run under qemu-arm -plugin libarmcount.so,out=" + countsPath);
-        counts.push_back(*window);
+    const std::string title = argv[1], countsPath = argv[2], size = argv[3];
+    if (size == "panels") {
+        const std::vector<Operation> ops = panelOperations();
+        printTable(title + " pitched destinations", ops, countAll(ops, countsPath));
+        return 0;
     }
-    printTable(title, width, height, ops, counts);
+    const std::size_t x = size.find('x');
+    const std::int32_t width = std::atoi(size.c_str()),
+                       height = x == std::string::npos ? 0 : std::atoi(size.c_str() + x + 1);
+    if (width <= 0 || height <= 0)
+        fail("the image needs a positive width and height, as WxH");
+    const std::vector<Operation> ops = imageOperations(width, height);
+    printTable(title + " " + size, ops, countAll(ops, countsPath));
     return 0;
 }

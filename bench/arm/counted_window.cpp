@@ -4,6 +4,7 @@
 #include <iterator>
 #include <sstream>
 #include <utility>
+#include <vector>
 
 extern "C" {
 __attribute__((noipa)) void armcount_begin()
@@ -18,29 +19,39 @@ __attribute__((noipa)) void armcount_end()
 
 namespace {
 
-// The plugin writes a line of key=value pairs per window.
-const std::pair<const char*, std::uint64_t WindowCounts::*> kFields[]
-    = {{"insns", &WindowCounts::insns}, {"loads", &WindowCounts::loads}, {"stores", &WindowCounts::stores},
-        {"load_bytes", &WindowCounts::loadBytes}, {"store_bytes", &WindowCounts::storeBytes},
-        {"arm9_fills", &WindowCounts::arm9Fills}, {"arm9_writebacks", &WindowCounts::arm9Writebacks},
-        {"arm9_bus_writes", &WindowCounts::arm9BusWrites}, {"a_fills", &WindowCounts::cortexAFills},
-        {"a_writebacks", &WindowCounts::cortexAWritebacks}};
+// Every count of a window, under the key that the plugin writes it with.
+std::vector<std::pair<std::string, std::uint64_t*>> fieldsOf(WindowCounts& counts)
+{
+    std::vector<std::pair<std::string, std::uint64_t*>> fields
+        = {{"insns", &counts.insns}, {"loads", &counts.loads}, {"stores", &counts.stores},
+            {"load_bytes", &counts.loadBytes}, {"store_bytes", &counts.storeBytes}};
+    for (unsigned i = 0; i < kCacheClassCount; ++i) {
+        const std::string key = kCacheClasses[i].key;
+        CacheTraffic& traffic = counts.caches[i];
+        fields.insert(fields.end(),
+            {{key + "_fills", &traffic.fills}, {key + "_writebacks", &traffic.writebacks},
+                {key + "_bus_writes", &traffic.busWrites}});
+    }
+    return fields;
+}
 
+// The plugin writes a line of key=value pairs per window.
 std::optional<WindowCounts> parseCounts(const std::string& line)
 {
     WindowCounts counts;
+    const auto fields = fieldsOf(counts);
     std::size_t found = 0;
     std::istringstream pairs(line);
     for (std::string pair; pairs >> pair;) {
         const std::size_t equals = pair.find('=');
-        for (const auto& [key, field] : kFields) {
+        for (const auto& [key, field] : fields) {
             if (pair.compare(0, equals, key) == 0) {
-                counts.*field = std::stoull(pair.substr(equals + 1));
+                *field = std::stoull(pair.substr(equals + 1));
                 ++found;
             }
         }
     }
-    if (found != std::size(kFields))
+    if (found != fields.size())
         return std::nullopt;
     return counts;
 }
@@ -49,9 +60,11 @@ std::optional<WindowCounts> parseCounts(const std::string& line)
 
 WindowCounts operator-(const WindowCounts& later, const WindowCounts& earlier)
 {
-    WindowCounts difference;
-    for (const auto& [key, field] : kFields)
-        difference.*field = later.*field - earlier.*field;
+    WindowCounts difference = later, subtrahend = earlier;
+    const auto minuends = fieldsOf(difference);
+    const auto subtrahends = fieldsOf(subtrahend);
+    for (std::size_t i = 0; i < minuends.size(); ++i)
+        *minuends[i].second -= *subtrahends[i].second;
     return difference;
 }
 

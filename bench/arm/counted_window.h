@@ -4,6 +4,8 @@
 // the armcount plugin watches for, and the plugin's counts for that window
 // are read back from its out= file.
 
+#include "cache_model.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,14 +19,9 @@ void armcount_end();
 
 struct WindowCounts {
     std::uint64_t insns = 0, loads = 0, stores = 0, loadBytes = 0, storeBytes = 0;
-    std::uint64_t arm9Fills = 0, arm9Writebacks = 0, arm9BusWrites = 0;   // the ARM9-class cache
-    std::uint64_t cortexAFills = 0, cortexAWritebacks = 0;   // the Cortex-A-class cache
+    CacheTraffic caches[kCacheClassCount];   // per entry of kCacheClasses
 
     std::uint64_t memoryOps() const { return loads + stores; }
-    // Everything the ARM9-class cache puts on its bus: line fills, write-backs
-    // and write-buffer transfers.
-    std::uint64_t arm9Bus() const { return arm9Fills + arm9Writebacks + arm9BusWrites; }
-    std::uint64_t cortexAMisses() const { return cortexAFills + cortexAWritebacks; }
 };
 
 // Each count of `later` minus that of `earlier`.

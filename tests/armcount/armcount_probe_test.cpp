@@ -105,9 +105,9 @@ TEST_F(ArmCounter, ASequentialReadFillsOneLinePerLine)
     const WindowCounts d
         = difference([](std::uint32_t words, std::uint32_t* block) { readWords(block, words); }, 1,
             bytes / 4 + 1, blocks[3], blocks[4]);
-    EXPECT_EQ(d.arm9Fills, bytes / 32);
-    EXPECT_EQ(d.cortexAFills, bytes / 64);
-    EXPECT_EQ(d.arm9BusWrites, 0u);
+    EXPECT_EQ(d.caches[kArm920tClass].fills, bytes / 32);
+    EXPECT_EQ(d.caches[kCortexA7Class].fills, bytes / 64);
+    EXPECT_EQ(d.caches[kArm920tClass].busWrites, 0u);
 }
 
 TEST_F(ArmCounter, SequentialStoreMissesMergeALineAtATime)
@@ -118,9 +118,9 @@ TEST_F(ArmCounter, SequentialStoreMissesMergeALineAtATime)
             storeHalfwords(reinterpret_cast<std::uint16_t*>(block), halfwords);
         },
         1, bytes / 2 + 1, blocks[5], blocks[6]);
-    EXPECT_EQ(d.arm9BusWrites, bytes / 32);   // the ARM9 cache does not allocate on a store
-    EXPECT_EQ(d.arm9Fills, 0u);
-    EXPECT_EQ(d.cortexAFills, bytes / 64);   // the Cortex-A cache does
+    EXPECT_EQ(d.caches[kArm920tClass].busWrites, bytes / 32);   // the ARM9 cache does not allocate on a store
+    EXPECT_EQ(d.caches[kArm920tClass].fills, 0u);
+    EXPECT_EQ(d.caches[kCortexA7Class].fills, bytes / 64);   // the Cortex-A cache does
 }
 
 }   // namespace

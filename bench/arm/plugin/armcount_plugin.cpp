@@ -1,10 +1,13 @@
-// armcount: a QEMU user-mode plugin that counts what the guest executes
-// between its calls of armcount_begin() and armcount_end(): instructions,
-// loads and stores with their bytes, and the traffic of an ARM9-class and a
-// Cortex-A-class data cache. Each such window appends one line of
-// key=value counts to the file given as out=FILE.
+// armcount: a QEMU plugin that counts what the guest executes between its
+// calls of armcount_begin() and armcount_end(): instructions, loads and
+// stores with their bytes, and the traffic of each data-cache class in
+// cache_model.h. Each such window appends one line of key=value counts to
+// the file given as out=FILE.
 //
 //   qemu-arm -plugin libarmcount.so,out=FILE PROGRAM ...
+//
+// It works the same under qemu-x86_64, and under qemu-system-arm for a
+// program loaded with -kernel.
 //
 // The markers are found by their symbols, so PROGRAM must keep its symbol
 // table. Instructions are counted a translated block at a time: a window
@@ -17,6 +20,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #define ARMCOUNT_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -33,16 +37,15 @@ std::uint64_t executed = 0;   // guest instructions since the start, added inlin
 std::uint64_t executedAtBegin = 0;
 bool counting = false;
 MemoryCounts memory;
-CacheModel arm9Cache(kArm9Cache);
-CacheModel cortexACache(kCortexACache);
+std::vector<CacheModel> caches;   // one per entry of kCacheClasses
 std::FILE* out = nullptr;
 
 void beginWindow(unsigned int, void*)
 {
     executedAtBegin = executed;
     memory = MemoryCounts {};
-    arm9Cache.startCount();
-    cortexACache.startCount();
+    for (CacheModel& cache : caches)
+        cache.startCount();
     counting = true;
 }
 
@@ -51,14 +54,16 @@ void endWindow(unsigned int, void*)
     if (!counting)
         return;
     counting = false;
-    const CacheTraffic& arm9 = arm9Cache.traffic();
-    const CacheTraffic& cortexA = cortexACache.traffic();
     std::fprintf(out,
-        "insns=%" PRIu64 " loads=%" PRIu64 " stores=%" PRIu64 " load_bytes=%" PRIu64 " store_bytes=%" PRIu64
-        " arm9_fills=%" PRIu64 " arm9_writebacks=%" PRIu64 " arm9_bus_writes=%" PRIu64 " a_fills=%" PRIu64
-        " a_writebacks=%" PRIu64 "\n",
-        executed - executedAtBegin, memory.loads, memory.stores, memory.loadBytes, memory.storeBytes,
-        arm9.fills, arm9.writebacks, arm9.busWrites, cortexA.fills, cortexA.writebacks);
+        "insns=%" PRIu64 " loads=%" PRIu64 " stores=%" PRIu64 " load_bytes=%" PRIu64 " store_bytes=%" PRIu64,
+        executed - executedAtBegin, memory.loads, memory.stores, memory.loadBytes, memory.storeBytes);
+    for (unsigned i = 0; i < kCacheClassCount; ++i) {
+        const CacheTraffic& traffic = caches[i].traffic();
+        const char* const key = kCacheClasses[i].key;
+        std::fprintf(out, " %s_fills=%" PRIu64 " %s_writebacks=%" PRIu64 " %s_bus_writes=%" PRIu64, key,
+            traffic.fills, key, traffic.writebacks, key, traffic.busWrites);
+    }
+    std::fprintf(out, "\n");
     std::fflush(out);
 }
 
@@ -75,8 +80,8 @@ void onMemoryAccess(unsigned int, qemu_plugin_meminfo_t info, std::uint64_t addr
         ++memory.loads;
         memory.loadBytes += bytes;
     }
-    arm9Cache.access(address, bytes, store);
-    cortexACache.access(address, bytes, store);
+    for (CacheModel& cache : caches)
+        cache.access(address, bytes, store);
 }
 
 bool isSymbol(qemu_plugin_insn* insn, const char* name)
@@ -122,6 +127,8 @@ ARMCOUNT_EXPORT int qemu_plugin_install(qemu_plugin_id_t id, const qemu_info_t*,
         qemu_plugin_outs("armcount: cannot write the out= file\n");
         return -1;
     }
+    for (const CacheClass& cacheClass : kCacheClasses)
+        caches.emplace_back(cacheClass.geometry);
     qemu_plugin_register_vcpu_tb_trans_cb(id, onTranslate);
     qemu_plugin_register_atexit_cb(id, onExit, nullptr);
     return 0;
