@@ -96,17 +96,15 @@ void zrBlitter::blit(Pixel16* dst, const Pixel16* src, std::int32_t width, std::
 
     // Two-way branches rather than a switch, which Thumb-1 builds lower to a
     // call of a libgcc helper.
-    if (turn > ROT_270)
-        return;
-    if (quarterTurn) {
-        if (blockWidth > 0 && blockHeight > 0)
-            turnQuarter(turn == ROT_90, dst, src, width, height, dstPitch, blockWidth, blockHeight);
+    if (turn == ROT_0) {
+        if (dstPitch == width && dstHeight == height)
+            std::memcpy(dst, src, std::size_t(width) * std::size_t(height) * sizeof(Pixel16));
+        else
+            copyRows<false>(dst, src, width, height, dstPitch);
     } else if (turn == ROT_180) {
         copyRows<true>(dst, src, width, height, dstPitch);
-    } else if (dstPitch == width && dstHeight == height) {
-        std::memcpy(dst, src, std::size_t(width) * std::size_t(height) * sizeof(Pixel16));
-    } else {
-        copyRows<false>(dst, src, width, height, dstPitch);
+    } else if (quarterTurn && blockWidth > 0 && blockHeight > 0) {
+        turnQuarter(turn == ROT_90, dst, src, width, height, dstPitch, blockWidth, blockHeight);
     }
 }
 
@@ -138,8 +136,8 @@ void zrBlitter::rotateBlockCCW(Pixel16* dst, std::uint32_t dstPitch, const Pixel
 void zrBlit(Pixel16* dst, const Pixel16* src, std::int32_t width, std::int32_t height, zrROTATION rotation,
     std::int32_t dstPitch, std::int32_t dstHeight, std::int32_t blockWidth, std::int32_t blockHeight)
 {
-    zrBlitter::blit(dst, src, width, height, zrBlitter::ROTATION(rotation), dstPitch, dstHeight, blockWidth,
-        blockHeight);
+    zrBlitter::blit(
+        dst, src, width, height, zrBlitter::ROTATION(rotation), dstPitch, dstHeight, blockWidth, blockHeight);
 }
 
 void zrRotateBlockCW(Pixel16* dst, std::uint32_t dstPitch, const Pixel16* src, std::uint32_t srcPitch,

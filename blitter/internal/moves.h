@@ -26,6 +26,14 @@ constexpr bool kNeon = true;
 constexpr bool kNeon = false;
 #endif
 
+// Thumb-1 (ARMv4T to ARMv6-M in Thumb state): eight low registers, two-operand
+// arithmetic, no shifted operands.
+#if defined(__thumb__) && !defined(__thumb2__)
+constexpr bool kThumb1 = true;
+#else
+constexpr bool kThumb1 = false;
+#endif
+
 #if defined(__SSSE3__)
 constexpr bool kSsse3 = true;
 #else
@@ -89,12 +97,29 @@ ZR_INLINE std::uint32_t swapped(std::uint32_t pair)
     return pair >> 16 | pair << 16;
 }
 
-// Exchanges the high half of `high` with the low half of `low`.
+// Exchanges the high half of `high` with the low half of `low`. On Thumb-1
+// the same six instructions are written out in low registers (and GCC's
+// divided syntax for inline assembly): from the C form GCC passes the values
+// through high registers, a move each way, and the quarter turns took half as
+// many instructions again.
 ZR_INLINE void exchangeHalves(std::uint32_t& high, std::uint32_t& low)
 {
+#if defined(__thumb__) && !defined(__thumb2__)
+    std::uint32_t t;
+    asm("lsr %[t], %[high], #16\n\t"
+        "eor %[t], %[low]\n\t"
+        "lsl %[t], %[t], #16\n\t"
+        "eor %[high], %[t]\n\t"
+        "lsr %[t], %[t], #16\n\t"
+        "eor %[low], %[t]"
+        : [high] "+l"(high), [low] "+l"(low), [t] "=&l"(t)
+        :
+        : "cc");
+#else
     const std::uint32_t t = (low ^ high >> 16) << 16;
     high ^= t;
     low ^= t >> 16;
+#endif
 }
 
 // Transposes a 2 x 2 square: `upper` holds pixels (p, q) of one row and

@@ -22,20 +22,32 @@ ZR_INLINE void copyBlock16(Pixel16* dst, const Pixel16* src)
     *reinterpret_cast<PixelBlock16*>(dst) = *reinterpret_cast<const PixelBlock16*>(src);
 }
 
-// The sixteen pixels before `end`, last first: eight pairs read in address
+// The 2 * Pairs pixels before `end`, last first: the pairs read in address
 // order, then written swapped in reverse order, one after the other.
-ZR_INLINE void reverseBlock16(Pixel16* dst, const Pixel16* end)
+template <std::size_t Pairs> ZR_INLINE void reversePairs(Pixel16* dst, const Pixel16* end)
 {
-    const std::uint32_t p0 = loadPair(end - 16), p1 = loadPair(end - 14), p2 = loadPair(end - 12),
-                        p3 = loadPair(end - 10), p4 = loadPair(end - 8), p5 = loadPair(end - 6),
-                        p6 = loadPair(end - 4), p7 = loadPair(end - 2);
-    const std::uint32_t reversedPairs[8] = {p7, p6, p5, p4, p3, p2, p1, p0};
+    std::uint32_t pairs[Pairs];
+    unrolled([&](std::size_t i) ZR_INLINE_LAMBDA { pairs[i] = loadPair(end - 2 * (Pairs - i)); },
+        std::make_index_sequence<Pairs>());
     unrolled(
         [&](std::size_t i) ZR_INLINE_LAMBDA {
             keepOrder();
-            storePair(dst + 2 * i, swapped(reversedPairs[i]));
+            storePair(dst + 2 * i, swapped(pairs[Pairs - 1 - i]));
         },
-        std::make_index_sequence<8>());
+        std::make_index_sequence<Pairs>());
+}
+
+// The sixteen pixels before `end`, last first: eight pairs at once, or on
+// Thumb-1, whose eight low registers cannot hold them with the pointers, two
+// times four.
+ZR_INLINE void reverseBlock16(Pixel16* dst, const Pixel16* end)
+{
+    if constexpr (kThumb1) {
+        reversePairs<4>(dst, end);
+        reversePairs<4>(dst + 8, end - 8);
+    } else {
+        reversePairs<8>(dst, end);
+    }
 }
 #endif
 

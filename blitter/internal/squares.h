@@ -63,9 +63,10 @@ struct WordSquares {
     static constexpr std::uint32_t kRows = 2;
     // A band's twelve squares written out per strip: about the most that GCC
     // keeps in the registers of a 32-bit ARM core. 48 bytes of each
-    // destination row per visit, a line and a half of an ARM9 cache.
+    // destination row per visit, a line and a half of an ARM9 cache. Thumb-1,
+    // with eight low registers, keeps eight squares: a line per visit.
     static constexpr bool kUnrolledBand = true;
-    static constexpr std::uint32_t kBandRows = 24;
+    static constexpr std::uint32_t kBandRows = kThumb1 ? 16 : 24;
     static constexpr std::uint32_t kTileColumns = 128;
     static constexpr bool kBandsOuter = false;
     static constexpr bool kPrefetchNextTile = false;

@@ -102,7 +102,8 @@ ZR_INLINE void transposeBand(Pixel16* dst, Stride dstStride, const Pixel16* src,
 template <std::uint32_t Boundary, std::uint32_t Granularity>
 std::uint32_t firstSpanEnd(const Pixel16* base, std::uint32_t begin, std::uint32_t period)
 {
-    static_assert((Boundary & (Boundary - 1)) == 0 && (Granularity & (Granularity - 1)) == 0, "powers of two");
+    static_assert(
+        (Boundary & (Boundary - 1)) == 0 && (Granularity & (Granularity - 1)) == 0, "powers of two");
     const std::uint32_t past = std::uint32_t((pixelIndex(base) + begin) % Boundary);
     const std::uint32_t toBoundary = past == 0 ? period : (Boundary - past) / Granularity * Granularity;
     return begin + (toBoundary != 0 ? toBoundary : period);
@@ -134,6 +135,8 @@ template <class Squares>
 void transposeTiles(
     Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, Span columns, Span rows)
 {
+    // The first band ends at the first half line, which must lie within a band.
+    static_assert(Squares::kBandRows >= kLinePixels / 2, "bands at least half a line tall");
     const Spans tiles {columns.begin,
         firstSpanEnd<kLinePixels, Squares::kColumns>(src, columns.begin, Squares::kTileColumns), columns.end,
         Squares::kTileColumns};
