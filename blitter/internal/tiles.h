@@ -12,6 +12,8 @@
 
 #include "squares.h"
 
+#include <algorithm>
+
 namespace {
 
 // `N` squares down a strip, written out, each done before the next is
@@ -95,17 +97,17 @@ ZR_INLINE void transposeBand(Pixel16* dst, Stride dstStride, const Pixel16* src,
 }
 
 // Where the first of a run of spans from `begin` ends: at the first
-// boundary of `Boundary` pixels of `base` that leaves a whole number of
+// boundary of `boundary` pixels of `base` that leaves a whole number of
 // `Granularity` pixels, or `period` pixels on when the first whole unit
-// would not fit before it. Both constants are powers of two, so that no
-// level of optimisation leaves a division helper to call.
-template <std::uint32_t Boundary, std::uint32_t Granularity>
-std::uint32_t firstSpanEnd(const Pixel16* base, std::uint32_t begin, std::uint32_t period)
+// would not fit before it. Both are powers of two, so that masks do the
+// arithmetic and no level of optimisation leaves a division helper to call.
+template <std::uint32_t Granularity>
+std::uint32_t firstSpanEnd(
+    const Pixel16* base, std::uint32_t begin, std::uint32_t boundary, std::uint32_t period)
 {
-    static_assert(
-        (Boundary & (Boundary - 1)) == 0 && (Granularity & (Granularity - 1)) == 0, "powers of two");
-    const std::uint32_t past = std::uint32_t((pixelIndex(base) + begin) % Boundary);
-    const std::uint32_t toBoundary = past == 0 ? period : (Boundary - past) / Granularity * Granularity;
+    static_assert((Granularity & (Granularity - 1)) == 0, "a power of two");
+    const std::uint32_t past = std::uint32_t(pixelIndex(base) + begin) & (boundary - 1);
+    const std::uint32_t toBoundary = past == 0 ? period : (boundary - past) & ~(Granularity - 1);
     return begin + (toBoundary != 0 ? toBoundary : period);
 }
 
@@ -123,26 +125,85 @@ template <typename F> ZR_INLINE void forEachSpan(Spans spans, F f)
         f(begin, (end < spans.end ? end : spans.end) - begin);
 }
 
+// The least data cache the traversal plans for: what every class it runs on
+// has at least. Ways of 4 KiB in four (ARM926, Cortex-M7), and ways of 16 KiB
+// in two (Cortex-A15): source rows whose pitch is a multiple of a way's size
+// over 2^k fall into 2^k sets of a column, and no more of them than the cache
+// has ways can stay.
+constexpr std::uint32_t kSmallWayBytes = 4096, kSmallWays = 4;
+constexpr std::uint32_t kLargeWayBytes = 16384, kLargeWays = 2;
+
+// How many rows `strideBytes` apart a cache of `ways` ways of `wayBytes`
+// bytes keeps: the rows of a column fall into as many sets as the way's size
+// over the largest power of two that divides the stride (halved with masks,
+// no division), each set holding `ways` of them.
+constexpr std::uint32_t rowsThatFit(std::uint32_t strideBytes, std::uint32_t wayBytes, std::uint32_t ways)
+{
+    std::uint32_t period = wayBytes, sets = 1;
+    while (period > 32 && (strideBytes & (period - 1)) != 0) {
+        period /= 2;
+        sets *= 2;
+    }
+    return ways * sets;
+}
+
+// How many rows `stride` pixels apart the least cache keeps, at most
+// `most`, in whole units of `Unit` rows (a constant: no division helper).
+template <std::uint32_t Unit> std::uint32_t rowsKept(Stride stride, std::uint32_t most)
+{
+    const std::uint32_t strideBytes = std::uint32_t(stride < 0 ? -stride : stride) * sizeof(Pixel16);
+    const std::uint32_t rows = std::min({most, rowsThatFit(strideBytes, kSmallWayBytes, kSmallWays),
+        rowsThatFit(strideBytes, kLargeWayBytes, kLargeWays)});
+    return rows < Unit ? Unit : rows / Unit * Unit;
+}
+
+// Bands write at least this many pixels of each destination row per visit:
+// half a line of an ARM9-class cache, whose write buffer merges a run only
+// within a line.
+constexpr std::uint32_t kShortestBand = 8;
+
+// The plan of a traversal: bands no taller than the least cache keeps rows
+// of the source pitch, but at least kShortestBand rows, and tiles of the
+// kind's width.
+struct Plan {
+    std::uint32_t bandRows, tileColumns;
+};
+template <class Squares> Plan planFor(Stride srcStride)
+{
+    const std::uint32_t kept = rowsKept<Squares::kRows>(srcStride, Squares::kBandRows);
+    return {kept < kShortestBand ? kShortestBand : kept, Squares::kTileColumns};
+}
+
+// Where bands start: on half destination lines, or where a band is shorter,
+// on multiples of its height.
+constexpr std::uint32_t halfLineOrBand(std::uint32_t bandRows)
+{
+    std::uint32_t boundary = kLinePixels / 2;
+    while (boundary > bandRows)
+        boundary /= 2;
+    return boundary;
+}
+
 // dst[x * dstStride + y] = src[y * srcStride + x] for source columns
 // [columns.begin, columns.end) and rows [rows.begin, rows.end), both spans
 // multiples of the squares' size, in the order the kind asks for: tile by
 // tile, each from the top down, keeps the destination lines that a band
 // half writes cached for the next band to complete; band by band suits bands
-// tall enough to fill whole lines. Tiles start on source lines and bands on
-// half destination lines, so that no source line is read by two tiles and
-// bands split destination lines alike.
+// tall enough to fill whole lines. planFor sets their sizes. Tiles start on
+// source lines and bands on half destination lines (on multiples of their
+// height where they are shorter), so that no source line is read by two
+// tiles and bands split destination lines alike.
 template <class Squares>
 void transposeTiles(
     Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, Span columns, Span rows)
 {
-    // The first band ends at the first half line, which must lie within a band.
-    static_assert(Squares::kBandRows >= kLinePixels / 2, "bands at least half a line tall");
+    const Plan plan = planFor<Squares>(srcStride);
     const Spans tiles {columns.begin,
-        firstSpanEnd<kLinePixels, Squares::kColumns>(src, columns.begin, Squares::kTileColumns), columns.end,
-        Squares::kTileColumns};
+        firstSpanEnd<Squares::kColumns>(src, columns.begin, kLinePixels, plan.tileColumns), columns.end,
+        plan.tileColumns};
     const Spans bands {rows.begin,
-        firstSpanEnd<kLinePixels / 2, Squares::kRows>(dst, rows.begin, Squares::kBandRows), rows.end,
-        Squares::kBandRows};
+        firstSpanEnd<Squares::kRows>(dst, rows.begin, halfLineOrBand(plan.bandRows), plan.bandRows), rows.end,
+        plan.bandRows};
     const auto visit = [&](std::uint32_t tile, std::uint32_t tileColumns, std::uint32_t band,
                            std::uint32_t bandRows) ZR_INLINE_LAMBDA {
         transposeBand<Squares>(dst + Stride(tile) * dstStride + band, dstStride,

@@ -143,10 +143,12 @@ TEST(BlockDifferential, FastPathsMatchTheModelAtEveryAlignment)
     failures.expectNone();
 }
 
-// Source pitches that put every row, or every other row, into the same
-// cache set (rows of 4 KiB, forwards and backwards, and of 6 KiB), which x86
-// turns take in groups of 32 x 32 blocks: groups whole and in part, and the
-// rows and columns that whole blocks leave.
+// Pitches that put rows into few cache sets, as framebuffers 512, 1024 and
+// 2048 pixels wide do (rows of 1, 2 and 4 KiB, forwards and backwards, and
+// of 6 KiB), for which the turns take shorter bands, and x86 turns groups
+// of 32 x 32 blocks: bands and groups whole and in part, and the rows and
+// columns that whole blocks leave, into destinations packed, reversed and
+// 512 pixels wide.
 TEST(BlockDifferential, PitchesThatCrowdCacheSetsMatchTheModel)
 {
     Failures failures;
@@ -154,8 +156,8 @@ TEST(BlockDifferential, PitchesThatCrowdCacheSetsMatchTheModel)
         for (std::uint32_t blockWidth : {40u, 296u}) {
             for (std::uint32_t blockHeight : {64u, 97u, 264u}) {
                 const int h = int(blockHeight);
-                for (std::int32_t srcPitch : {2048, -2048, 3072}) {
-                    for (std::int32_t dstPitch : {h, -h - 1}) {
+                for (std::int32_t srcPitch : {512, 1024, 2048, -2048, 3072}) {
+                    for (std::int32_t dstPitch : {h, -h - 1, 512}) {
                         const BlockCase c {clockwise, std::uint32_t(dstPitch), std::uint32_t(srcPitch),
                             blockWidth, blockHeight};
                         failures.check(c, blockMatchesModel);
