@@ -81,7 +81,7 @@ __attribute__((noinline)) void transposeLoopedBand(Pixel16* dst, Stride dstStrid
     }
 }
 
-// One band of `squares` squares of rows, 1 to Squares::kBandRows / kRows.
+// One band of `squares` squares of rows, 1 to kTallestBand / kRows.
 // The unrolled heights are picked from a table of functions rather than by a
 // switch, which Thumb-1 builds lower to a call of a libgcc helper.
 template <class Squares, std::size_t... Height>
@@ -162,23 +162,41 @@ template <std::uint32_t Unit> std::uint32_t rowsKept(Stride stride, std::uint32_
 // within a line.
 constexpr std::uint32_t kShortestBand = 8;
 
-// The plan of a traversal: bands no taller than the least cache keeps rows
-// of the source pitch, but at least kShortestBand rows, and tiles of the
-// kind's width.
+// The tallest band a kind takes: its own, or a destination line's pixels
+// where that is more; on Thumb-1, whose registers hold no more squares
+// written out, its own.
+template <class Squares>
+constexpr std::uint32_t kTallestBand
+    = Squares::kBandRows > kLinePixels || kThumb1 ? Squares::kBandRows : kLinePixels;
+
+// The traversal's policy, from the two pitches alone. Bands are as tall as
+// the kind's, or where the destination rows of a tile crowd the sets of the
+// least cache, a destination line tall, so that each visit fills whole
+// lines and none waits in the cache to be completed; but no taller than the
+// least cache keeps rows of the source pitch, and no shorter than
+// kShortestBand. Where a band is then shorter than a line, the next band
+// completes the lines it leaves: tiles are cut as narrow as the least cache
+// keeps them, if that is a line of source pixels or more (no source line is
+// shared by two tiles).
 struct Plan {
     std::uint32_t bandRows, tileColumns;
 };
-template <class Squares> Plan planFor(Stride srcStride)
+template <class Squares> Plan planFor(Stride dstStride, Stride srcStride)
 {
-    const std::uint32_t kept = rowsKept<Squares::kRows>(srcStride, Squares::kBandRows);
-    return {kept < kShortestBand ? kShortestBand : kept, Squares::kTileColumns};
+    const std::uint32_t dstRowsKept = rowsKept<Squares::kColumns>(dstStride, Squares::kTileColumns);
+    const bool dstRowsCrowd = dstRowsKept < Squares::kTileColumns;
+    const std::uint32_t wanted = dstRowsCrowd ? kTallestBand<Squares> : Squares::kBandRows;
+    const std::uint32_t bandRows = std::max(kShortestBand, rowsKept<Squares::kRows>(srcStride, wanted));
+    const bool narrowTiles = dstRowsCrowd && bandRows < kLinePixels && dstRowsKept >= kLinePixels;
+    return {bandRows, narrowTiles ? dstRowsKept : Squares::kTileColumns};
 }
 
-// Where bands start: on half destination lines, or where a band is shorter,
-// on multiples of its height.
-constexpr std::uint32_t halfLineOrBand(std::uint32_t bandRows)
+// Where bands start: on multiples of the largest power of two of pixels
+// that is no more than the band or a destination line, so that bands split
+// destination lines alike and a band of a line's height fills whole ones.
+constexpr std::uint32_t bandBoundary(std::uint32_t bandRows)
 {
-    std::uint32_t boundary = kLinePixels / 2;
+    std::uint32_t boundary = kLinePixels;
     while (boundary > bandRows)
         boundary /= 2;
     return boundary;
@@ -197,19 +215,19 @@ template <class Squares>
 void transposeTiles(
     Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, Span columns, Span rows)
 {
-    const Plan plan = planFor<Squares>(srcStride);
+    const Plan plan = planFor<Squares>(dstStride, srcStride);
     const Spans tiles {columns.begin,
         firstSpanEnd<Squares::kColumns>(src, columns.begin, kLinePixels, plan.tileColumns), columns.end,
         plan.tileColumns};
     const Spans bands {rows.begin,
-        firstSpanEnd<Squares::kRows>(dst, rows.begin, halfLineOrBand(plan.bandRows), plan.bandRows), rows.end,
+        firstSpanEnd<Squares::kRows>(dst, rows.begin, bandBoundary(plan.bandRows), plan.bandRows), rows.end,
         plan.bandRows};
     const auto visit = [&](std::uint32_t tile, std::uint32_t tileColumns, std::uint32_t band,
                            std::uint32_t bandRows) ZR_INLINE_LAMBDA {
         transposeBand<Squares>(dst + Stride(tile) * dstStride + band, dstStride,
             src + Stride(band) * srcStride + tile, srcStride, tileColumns, bandRows / Squares::kRows,
             Squares::kPrefetchNextTile && tile + tileColumns < columns.end,
-            std::make_index_sequence<Squares::kBandRows / Squares::kRows>());
+            std::make_index_sequence<kTallestBand<Squares> / Squares::kRows>());
     };
     if constexpr (Squares::kBandsOuter)
         forEachSpan(bands, [&](std::uint32_t band, std::uint32_t bandRows) ZR_INLINE_LAMBDA {
