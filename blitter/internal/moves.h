@@ -75,6 +75,13 @@ ZR_INLINE void keepOrder()
     std::atomic_signal_fence(std::memory_order_seq_cst);
 }
 
+// Hides where `p` points from the compiler, which then keeps it as it is
+// instead of deriving it from other values; it emits no instruction.
+template <typename T> ZR_INLINE void launder(T*& p)
+{
+    asm("" : "+r"(p));
+}
+
 // ---------------------------------------------------------------------------
 // Two pixels as one 32-bit word.
 

@@ -18,15 +18,20 @@ namespace {
 
 // `N` squares down a strip, written out, each done before the next is
 // loaded so that its data and the pointers stay in registers; the source
-// pointer steps down one square at a time.
+// pointer steps down one square at a time. On Thumb-1 the compiler is kept
+// from working out each square's address ahead: it would hold one per
+// source row, more than the eight low registers, and spill them.
 template <class Squares, std::size_t N>
 ZR_INLINE void transposeRun(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride)
 {
     const Stride step = Stride(Squares::kRows) * srcStride;
     unrolled(
         [&](std::size_t k) ZR_INLINE_LAMBDA {
-            if (k != 0)
+            if (k != 0) {
                 src += step;
+                if constexpr (kThumb1)
+                    launder(src);
+            }
             Squares::square(dst + k * Squares::kRows, dstStride, src, srcStride);
         },
         std::make_index_sequence<N>());
@@ -210,10 +215,11 @@ constexpr std::uint32_t bandBoundary(std::uint32_t bandRows)
 // tall enough to fill whole lines. planFor sets their sizes. Tiles start on
 // source lines and bands on half destination lines (on multiples of their
 // height where they are shorter), so that no source line is read by two
-// tiles and bands split destination lines alike.
+// tiles and bands split destination lines alike. The spans come by
+// reference: passed by value, Thumb-1 builds at -O2 copy them with memcpy.
 template <class Squares>
-void transposeTiles(
-    Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, Span columns, Span rows)
+void transposeTiles(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, const Span& columns,
+    const Span& rows)
 {
     const Plan plan = planFor<Squares>(dstStride, srcStride);
     const Spans tiles {columns.begin,
@@ -339,8 +345,8 @@ void transposeBlockGroups(Pixel16* dst, Stride dstStride, const Pixel16* src, St
 // tiles for the columns and rows that whole blocks leave; in tiles
 // otherwise.
 template <class Squares>
-void transposeSquares(
-    Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, Span columns, Span rows)
+void transposeSquares(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride,
+    const Span& columns, const Span& rows)
 {
     if constexpr (Squares::kBlockGroups) {
         const std::uint32_t blockColumns = (columns.end - columns.begin) / kBlockPixels;
