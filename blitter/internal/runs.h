@@ -38,16 +38,14 @@ template <std::size_t Pairs> ZR_INLINE void reversePairs(Pixel16* dst, const Pix
 }
 
 // The sixteen pixels before `end`, last first: eight pairs at once, or on
-// Thumb-1, whose eight low registers cannot hold them with the pointers, two
-// times four.
+// Thumb-1, whose eight low registers hold no more beside the pointers and
+// the rotation, two at a time.
 ZR_INLINE void reverseBlock16(Pixel16* dst, const Pixel16* end)
 {
-    if constexpr (kThumb1) {
-        reversePairs<4>(dst, end);
-        reversePairs<4>(dst + 8, end - 8);
-    } else {
-        reversePairs<8>(dst, end);
-    }
+    constexpr std::size_t kPairs = kThumb1 ? 2 : 8;
+    unrolled([&](std::size_t i)
+                 ZR_INLINE_LAMBDA { reversePairs<kPairs>(dst + 2 * kPairs * i, end - 2 * kPairs * i); },
+        std::make_index_sequence<8 / kPairs>());
 }
 #endif
 
