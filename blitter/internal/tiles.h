@@ -5,7 +5,8 @@
 // by strip down a band of source rows, so that each destination row gets a
 // run of whole cache lines per visit, within tiles of source columns narrow
 // enough that the band's source lines stay cached while every strip of them
-// is read, tiles and bands in the order the kind of squares asks for; on
+// is read, band heights and tile widths planned from the two pitches
+// (planFor), tiles and bands in the order the kind of squares asks for; on
 // x86, at pitches that crowd a strip's lines into a few cache sets, groups of
 // blocks instead; and, where positions of the turned block coincide, a plain
 // loop in the defined order.
@@ -104,8 +105,9 @@ ZR_INLINE void transposeBand(Pixel16* dst, Stride dstStride, const Pixel16* src,
 // Where the first of a run of spans from `begin` ends: at the first
 // boundary of `boundary` pixels of `base` that leaves a whole number of
 // `Granularity` pixels, or `period` pixels on when the first whole unit
-// would not fit before it. Both are powers of two, so that masks do the
-// arithmetic and no level of optimisation leaves a division helper to call.
+// would not fit before it. `boundary` and `Granularity` are powers of two,
+// so that masks do the arithmetic and no level of optimisation leaves a
+// division helper to call.
 template <std::uint32_t Granularity>
 std::uint32_t firstSpanEnd(
     const Pixel16* base, std::uint32_t begin, std::uint32_t boundary, std::uint32_t period)
@@ -213,10 +215,9 @@ constexpr std::uint32_t bandBoundary(std::uint32_t bandRows)
 // tile, each from the top down, keeps the destination lines that a band
 // half writes cached for the next band to complete; band by band suits bands
 // tall enough to fill whole lines. planFor sets their sizes. Tiles start on
-// source lines and bands on half destination lines (on multiples of their
-// height where they are shorter), so that no source line is read by two
-// tiles and bands split destination lines alike. The spans come by
-// reference: passed by value, Thumb-1 builds at -O2 copy them with memcpy.
+// source lines, so that no source line is read by two tiles, and bands where
+// bandBoundary says. The spans come by reference: passed by value, Thumb-1
+// builds at -O2 copy them with memcpy.
 template <class Squares>
 void transposeTiles(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, const Span& columns,
     const Span& rows)
