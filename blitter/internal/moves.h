@@ -34,6 +34,12 @@ constexpr bool kThumb1 = true;
 constexpr bool kThumb1 = false;
 #endif
 
+#if defined(__OPTIMIZE_SIZE__)
+constexpr bool kOptimizedForSize = true;
+#else
+constexpr bool kOptimizedForSize = false;
+#endif
+
 #if defined(__SSSE3__)
 constexpr bool kSsse3 = true;
 #else

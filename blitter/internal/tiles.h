@@ -19,9 +19,10 @@ namespace {
 
 // `N` squares down a strip, written out, each done before the next is
 // loaded so that its data and the pointers stay in registers; the source
-// pointer steps down one square at a time. On Thumb-1 the compiler is kept
-// from working out each square's address ahead: it would hold one per
-// source row, more than the eight low registers, and spill them.
+// pointer steps down one square at a time. On Thumb-1, and at -Os beyond
+// the twelve squares that the registers of an ARM core hold, the compiler is
+// kept from working out each square's address ahead: it would hold one per
+// source row, more than the registers, and spill them.
 template <class Squares, std::size_t N>
 ZR_INLINE void transposeRun(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride)
 {
@@ -30,7 +31,7 @@ ZR_INLINE void transposeRun(Pixel16* dst, Stride dstStride, const Pixel16* src, 
         [&](std::size_t k) ZR_INLINE_LAMBDA {
             if (k != 0) {
                 src += step;
-                if constexpr (kThumb1)
+                if constexpr (kThumb1 || (kOptimizedForSize && N > 12))
                     launder(src);
             }
             Squares::square(dst + k * Squares::kRows, dstStride, src, srcStride);
