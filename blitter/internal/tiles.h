@@ -17,12 +17,16 @@
 
 namespace {
 
+// How many squares of a strip the compiler may work out the addresses of
+// ahead: it holds one per source row, and spills them past what the
+// registers take. None on Thumb-1 (eight low registers), twelve at -Os on
+// the other ARM cores, and any number where it steps the pointer itself.
+constexpr std::size_t kSquaresAddressedAhead = kThumb1 ? 0 : kOptimizedForSize ? 12 : SIZE_MAX;
+
 // `N` squares down a strip, written out, each done before the next is
 // loaded so that its data and the pointers stay in registers; the source
-// pointer steps down one square at a time. On Thumb-1, and at -Os beyond
-// the twelve squares that the registers of an ARM core hold, the compiler is
-// kept from working out each square's address ahead: it would hold one per
-// source row, more than the registers, and spill them.
+// pointer steps down one square at a time, kept opaque to the compiler
+// where there are more squares than kSquaresAddressedAhead.
 template <class Squares, std::size_t N>
 ZR_INLINE void transposeRun(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride)
 {
@@ -31,7 +35,7 @@ ZR_INLINE void transposeRun(Pixel16* dst, Stride dstStride, const Pixel16* src, 
         [&](std::size_t k) ZR_INLINE_LAMBDA {
             if (k != 0) {
                 src += step;
-                if constexpr (kThumb1 || (kOptimizedForSize && N > 12))
+                if constexpr (N > kSquaresAddressedAhead)
                     launder(src);
             }
             Squares::square(dst + k * Squares::kRows, dstStride, src, srcStride);
