@@ -29,10 +29,11 @@ constexpr bool kNeon = false;
 // Thumb-1 (ARMv4T to ARMv6-M in Thumb state): eight low registers, two-operand
 // arithmetic, no shifted operands.
 #if defined(__thumb__) && !defined(__thumb2__)
-constexpr bool kThumb1 = true;
+#define ZR_THUMB1 1
 #else
-constexpr bool kThumb1 = false;
+#define ZR_THUMB1 0
 #endif
+constexpr bool kThumb1 = ZR_THUMB1;
 
 #if defined(__OPTIMIZE_SIZE__)
 constexpr bool kOptimizedForSize = true;
@@ -117,7 +118,7 @@ ZR_INLINE std::uint32_t swapped(std::uint32_t pair)
 // many instructions again.
 ZR_INLINE void exchangeHalves(std::uint32_t& high, std::uint32_t& low)
 {
-#if defined(__thumb__) && !defined(__thumb2__)
+#if ZR_THUMB1
     std::uint32_t t;
     asm("lsr %[t], %[high], #16\n\t"
         "eor %[t], %[low]\n\t"
