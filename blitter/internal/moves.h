@@ -111,29 +111,12 @@ ZR_INLINE std::uint32_t swapped(std::uint32_t pair)
     return pair >> 16 | pair << 16;
 }
 
-// Exchanges the high half of `high` with the low half of `low`. On Thumb-1
-// the same six instructions are written out in low registers (and GCC's
-// divided syntax for inline assembly): from the C form GCC passes the values
-// through high registers, a move each way, and the quarter turns took half as
-// many instructions again.
+// Exchanges the high half of `high` with the low half of `low`.
 ZR_INLINE void exchangeHalves(std::uint32_t& high, std::uint32_t& low)
 {
-#if ZR_THUMB1
-    std::uint32_t t;
-    asm("lsr %[t], %[high], #16\n\t"
-        "eor %[t], %[low]\n\t"
-        "lsl %[t], %[t], #16\n\t"
-        "eor %[high], %[t]\n\t"
-        "lsr %[t], %[t], #16\n\t"
-        "eor %[low], %[t]"
-        : [high] "+l"(high), [low] "+l"(low), [t] "=&l"(t)
-        :
-        : "cc");
-#else
     const std::uint32_t t = (low ^ high >> 16) << 16;
     high ^= t;
     low ^= t >> 16;
-#endif
 }
 
 // Transposes a 2 x 2 square: `upper` holds pixels (p, q) of one row and

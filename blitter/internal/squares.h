@@ -33,7 +33,8 @@ template <std::uint32_t Unit> Span alignedUnits(const Pixel16* base, std::uint32
 // top down, or with `kBandsOuter` band by band, each from left to right; a
 // band's squares are written out per strip where `kUnrolledBand` says so,
 // and with `kPrefetchNextTile` each strip also asks for the source lines of
-// the next tile to its right. With `kBlockGroups`, pitches at which a
+// the next tile to its right; with `kStripsInAssembly` the kind writes a
+// band's strips itself (`strips<N>`). With `kBlockGroups`, pitches at which a
 // strip's cache misses would queue on a few sets take groups of blocks
 // instead (see tiles.h). What a kind cannot take goes to its `Rest`.
 
@@ -46,6 +47,7 @@ struct PixelSquares {
     static constexpr std::uint32_t kTileColumns = 16;
     static constexpr bool kBandsOuter = false;
     static constexpr bool kPrefetchNextTile = false;
+    static constexpr bool kStripsInAssembly = false;
     static constexpr bool kBlockGroups = false;
 
     static Span columns(const Pixel16*, std::uint32_t width) { return {0, width}; }
@@ -63,13 +65,17 @@ struct WordSquares {
     static constexpr std::uint32_t kRows = 2;
     // A band's twelve squares written out per strip: about the most that GCC
     // keeps in the registers of a 32-bit ARM core. 48 bytes of each
-    // destination row per visit, a line and a half of an ARM9 cache. Thumb-1,
-    // with eight low registers, keeps eight squares: a line per visit.
+    // destination row per visit, a line and a half of an ARM9 cache. In
+    // Thumb-1, whose eight low registers GCC fills with eight squares and
+    // an instruction a square more than they need, the strips are written in
+    // assembly, sixteen squares each: 64 bytes per visit, two whole ARM9
+    // lines, and a fifth fewer strips to step between.
     static constexpr bool kUnrolledBand = true;
-    static constexpr std::uint32_t kBandRows = kThumb1 ? 16 : 24;
+    static constexpr std::uint32_t kBandRows = kThumb1 ? 32 : 24;
     static constexpr std::uint32_t kTileColumns = 128;
     static constexpr bool kBandsOuter = false;
     static constexpr bool kPrefetchNextTile = false;
+    static constexpr bool kStripsInAssembly = kThumb1;
     static constexpr bool kBlockGroups = false;
     using Rest = PixelSquares;
 
@@ -87,7 +93,94 @@ struct WordSquares {
         storePair(dst, upper);
         storePair(dst + dstStride, lower);
     }
+
+#if ZR_THUMB1
+    template <std::size_t N>
+    static void strips(
+        Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t columns);
+#endif
 };
+
+#if ZR_THUMB1
+// The upper and lower words of a square as the high and low operands of the
+// exchange of halves (see transposePairs).
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define ZR_UPPER "%[high]"
+#define ZR_LOWER "%[low]"
+#else
+#define ZR_UPPER "%[low]"
+#define ZR_LOWER "%[high]"
+#endif
+
+// The strips of `columns` source columns by `N` squares of rows, in Thumb-1
+// assembly: per square two loads (the lower row at the row's offset), the
+// six instructions of the exchange, two stores at the square's offset along
+// both destination rows and one step of the source pointer; per strip the
+// steps to the next one and the loop. GCC keeps neither enough low registers
+// free for this nor, at -Os, any high one: the code takes seven low
+// registers, so that it builds with a frame pointer too, and keeps the four
+// values that the loop only adds or compares in ip, r8, r9 and lr, which GCC
+// saves around it; three come in the scratch registers, the fourth is worked
+// out. A conditional branch reaches 256 bytes back, eleven squares: longer
+// strips branch back unconditionally. Addresses are integers here, so that
+// the end of the last strip need not point into a buffer. GCC's divided
+// syntax, as its inline assembly takes in Thumb-1.
+template <std::size_t N>
+void WordSquares::strips(
+    Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t columns)
+{
+    static_assert(N >= 1 && N <= 32, "offsets along a destination row reach 124 bytes");
+    constexpr std::uintptr_t kPixel = sizeof(Pixel16);
+    std::uintptr_t d = reinterpret_cast<std::uintptr_t>(dst);
+    std::uintptr_t d2 = d + std::uintptr_t(dstStride) * kPixel;
+    std::uintptr_t s = reinterpret_cast<std::uintptr_t>(src);
+    const std::uintptr_t rowBytes = std::uintptr_t(srcStride) * kPixel;
+    std::uintptr_t high = 2 * rowBytes;   // a square's rows
+    std::uintptr_t low = sizeof(PixelPair) - (N - 1) * 2 * rowBytes;   // back up to the next strip
+    std::uintptr_t t = d + columns * (std::uintptr_t(dstStride) * kPixel);   // the end
+    asm volatile("mov ip, %[high]\n\t"
+                 "mov r8, %[low]\n\t"
+                 "mov r9, %[t]\n\t"
+                 // from one strip's destination rows to the next
+                 "sub %[t], %[d2], %[d]\n\t"
+                 "lsl %[t], %[t], #1\n\t"
+                 "mov lr, %[t]\n"
+                 "1:\n\t"
+                 ".set .Lzr_offset, 0\n\t"
+                 ".rept %c[squares]\n\t"
+                 "ldr " ZR_UPPER ", [%[s]]\n\t"
+                 "ldr " ZR_LOWER ", [%[s], %[rowBytes]]\n\t"
+                 "lsr %[t], %[high], #16\n\t"
+                 "eor %[t], %[low]\n\t"
+                 "lsl %[t], %[t], #16\n\t"
+                 "eor %[high], %[t]\n\t"
+                 "lsr %[t], %[t], #16\n\t"
+                 "eor %[low], %[t]\n\t"
+                 "str " ZR_UPPER ", [%[d], #.Lzr_offset]\n\t"
+                 "str " ZR_LOWER ", [%[d2], #.Lzr_offset]\n\t"
+                 ".set .Lzr_offset, .Lzr_offset + 4\n\t"
+                 ".if .Lzr_offset < 4 * %c[squares]\n\t"
+                 "add %[s], ip\n\t"
+                 ".endif\n\t"
+                 ".endr\n\t"
+                 "add %[s], r8\n\t"
+                 "add %[d], lr\n\t"
+                 "add %[d2], lr\n\t"
+                 "cmp %[d], r9\n\t"
+                 ".if %c[squares] <= 11\n\t"
+                 "bne 1b\n\t"
+                 ".else\n\t"
+                 "beq 2f\n\t"
+                 "b 1b\n"
+                 "2:\n\t"
+                 ".endif"
+                 : [d] "+l"(d), [d2] "+l"(d2), [s] "+l"(s), [high] "+l"(high), [low] "+l"(low), [t] "+l"(t)
+                 : [rowBytes] "l"(rowBytes), [squares] "n"(N)
+                 : "r8", "r9", "ip", "lr", "cc", "memory");
+}
+#undef ZR_UPPER
+#undef ZR_LOWER
+#endif
 
 // Stands for the scalar kinds: words where both pitches are even, pixels
 // otherwise.
@@ -107,6 +200,7 @@ struct VectorSquares {
     static constexpr std::uint32_t kTileColumns = 64;
     static constexpr bool kBandsOuter = !kNeon;
     static constexpr bool kPrefetchNextTile = !kNeon;
+    static constexpr bool kStripsInAssembly = false;
     static constexpr bool kBlockGroups = !kNeon;
     using Rest = ScalarSquares;
 
@@ -156,6 +250,7 @@ struct VectorSquarePairs {
     static constexpr std::uint32_t kTileColumns = 128;
     static constexpr bool kBandsOuter = false;
     static constexpr bool kPrefetchNextTile = false;
+    static constexpr bool kStripsInAssembly = false;
     static constexpr bool kBlockGroups = false;
     using Rest = VectorSquares;   // for the last eight rows
 

@@ -19,9 +19,9 @@ namespace {
 
 // How many squares of a strip the compiler may work out the addresses of
 // ahead: it holds one per source row, and spills them past what the
-// registers take. None on Thumb-1 (eight low registers), twelve at -Os on
-// the other ARM cores, and any number where it steps the pointer itself.
-constexpr std::size_t kSquaresAddressedAhead = kThumb1 ? 0 : kOptimizedForSize ? 12 : SIZE_MAX;
+// registers take. Twelve at -Os on 32-bit ARM, and any number where it steps
+// the pointer itself.
+constexpr std::size_t kSquaresAddressedAhead = kOptimizedForSize ? 12 : SIZE_MAX;
 
 // `N` squares down a strip, written out, each done before the next is
 // loaded so that its data and the pointers stay in registers; the source
@@ -45,18 +45,23 @@ ZR_INLINE void transposeRun(Pixel16* dst, Stride dstStride, const Pixel16* src, 
 
 // The strips of one band of one tile, `columns` source columns by `N`
 // squares of rows, each strip writing a run along its destination rows, its
-// squares written out. One out-of-line function per height, without a loop
-// around the run, so that the compiler keeps the run's addressing in
-// registers instead of an induction variable per source row.
+// squares written out, or by the kind's own code where it has some. One
+// out-of-line function per height, without a loop around the run, so that
+// the compiler keeps the run's addressing in registers instead of an
+// induction variable per source row.
 template <class Squares, std::size_t N>
 __attribute__((noinline)) void transposeUnrolledBand(
     Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t columns)
 {
-    const Stride dstStripRows = Stride(Squares::kColumns) * dstStride;
-    Stride dstStrip = 0, srcStrip = 0;
-    for (std::uint32_t x = 0; x < columns;
-         x += Squares::kColumns, dstStrip += dstStripRows, srcStrip += Squares::kColumns)
-        transposeRun<Squares, N>(dst + dstStrip, dstStride, src + srcStrip, srcStride);
+    if constexpr (Squares::kStripsInAssembly)
+        Squares::template strips<N>(dst, dstStride, src, srcStride, columns);
+    else {
+        const Stride dstStripRows = Stride(Squares::kColumns) * dstStride;
+        Stride dstStrip = 0, srcStrip = 0;
+        for (std::uint32_t x = 0; x < columns;
+             x += Squares::kColumns, dstStrip += dstStripRows, srcStrip += Squares::kColumns)
+            transposeRun<Squares, N>(dst + dstStrip, dstStride, src + srcStrip, srcStride);
+    }
 }
 
 // Cache lines of 64 bytes, the larger of the ARM9's 32 and a Cortex-A's 64.
@@ -175,11 +180,9 @@ template <std::uint32_t Unit> std::uint32_t rowsKept(Stride stride, std::uint32_
 constexpr std::uint32_t kShortestBand = 8;
 
 // The tallest band a kind takes: its own, or a destination line's pixels
-// where that is more; on Thumb-1, whose registers hold no more squares
-// written out, its own.
+// where that is more.
 template <class Squares>
-constexpr std::uint32_t kTallestBand
-    = Squares::kBandRows > kLinePixels || kThumb1 ? Squares::kBandRows : kLinePixels;
+constexpr std::uint32_t kTallestBand = Squares::kBandRows > kLinePixels ? Squares::kBandRows : kLinePixels;
 
 // The traversal's policy, from the two pitches alone. Bands are as tall as
 // the kind's, or where the destination rows of a tile crowd the sets of the
