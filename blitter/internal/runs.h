@@ -129,20 +129,34 @@ ZR_INLINE void copyRun(Pixel16* dst, const Pixel16* src, Stride count)
     x = to - dst;
 #else
     // Words where the two sides share their alignment: a pair of dst starts a
-    // word exactly when its source pair does. Two blocks per turn of the loop.
+    // word exactly when its source pair does. Two blocks per turn of the
+    // loop, which steps pointers where GCC has few registers (Thumb-1, -Os):
+    // indexed there, it keeps the loop's bound on the stack.
     if ((pixelIndex(dst) + pixelIndex(src)) % 2 == 0) {
         if (count > 0 && pixelIndex(dst) % 2 != 0) {
             dst[0] = pixelAt<Reversed>(src, 0);
             x = 1;
         }
-        for (const Stride blocksEnd = x + (count - x) / 32 * 32; x != blocksEnd; x += 32) {
+        const auto twoBlocks = [](Pixel16* to, const Pixel16* from) ZR_INLINE_LAMBDA {
             if (Reversed) {
-                reverseBlock16(dst + x, src - x);
-                reverseBlock16(dst + x + 16, src - x - 16);
+                reverseBlock16(to, from);
+                reverseBlock16(to + 16, from - 16);
             } else {
-                copyBlock16(dst + x, src + x);
-                copyBlock16(dst + x + 16, src + x + 16);
+                copyBlock16(to, from);
+                copyBlock16(to + 16, from + 16);
             }
+        };
+        if constexpr (kThumb1 || kOptimizedForSize) {
+            constexpr Stride kStep = Reversed ? -32 : 32;
+            Pixel16* to = dst + x;
+            const Pixel16* from = src + (Reversed ? -x : x);
+            for (Pixel16* const blocksEnd = to + (count - x) / 32 * 32; to != blocksEnd;
+                 to += 32, from += kStep)
+                twoBlocks(to, from);
+            x = to - dst;
+        } else {
+            for (const Stride blocksEnd = x + (count - x) / 32 * 32; x != blocksEnd; x += 32)
+                twoBlocks(dst + x, src + (Reversed ? -x : x));
         }
         for (; count - x >= 2; x += 2)
             storePair(dst + x, Reversed ? swapped(loadPair(src - x - 2)) : loadPair(src + x));
