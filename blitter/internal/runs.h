@@ -150,7 +150,7 @@ ZR_INLINE void copyRun(Pixel16* dst, const Pixel16* src, Stride count)
             constexpr Stride kStep = Reversed ? -32 : 32;
             Pixel16* to = dst + x;
             const Pixel16* from = src + (Reversed ? -x : x);
-            for (Pixel16* const blocksEnd = to + (count - x) / 32 * 32; to != blocksEnd;
+            for (const Pixel16* const blocksEnd = to + (count - x) / 32 * 32; to != blocksEnd;
                  to += 32, from += kStep)
                 twoBlocks(to, from);
             x = to - dst;

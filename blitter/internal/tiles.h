@@ -6,10 +6,10 @@
 // run of whole cache lines per visit, within tiles of source columns narrow
 // enough that the band's source lines stay cached while every strip of them
 // is read, band heights and tile widths planned from the two pitches
-// (planFor), tiles and bands in the order the kind of squares asks for; on
-// x86, at pitches that crowd a strip's lines into a few cache sets, groups of
-// blocks instead; and, where positions of the turned block coincide, a plain
-// loop in the defined order.
+// (planFor), tiles and bands in the order it picks; on x86, where both
+// pitches crowd a strip's lines into a few cache sets, groups of blocks
+// instead; and, where positions of the turned block coincide, a plain loop in
+// the defined order.
 
 #include "squares.h"
 
@@ -76,25 +76,33 @@ template <class Squares> ZR_INLINE void prefetchSquareLines(const Pixel16* src, 
 }
 
 // The same with a loop down each strip, for squares big enough on their own.
-// With `prefetchNext`, the strips that start a source line also ask for the
+// With `PrefetchNext`, the strips that start a source line also ask for the
 // line the same distance into the next tile, which starts on a line.
-template <class Squares>
-__attribute__((noinline)) void transposeLoopedBand(Pixel16* dst, Stride dstStride, const Pixel16* src,
-    Stride srcStride, std::uint32_t columns, std::uint32_t squares, bool prefetchNext)
+template <class Squares, bool PrefetchNext>
+ZR_INLINE void transposeLoopedStrips(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride,
+    std::uint32_t columns, std::uint32_t squares)
 {
     const Stride dstStripRows = Stride(Squares::kColumns) * dstStride;
     const Stride srcSquareRows = Stride(Squares::kRows) * srcStride;
     Stride dstStrip = 0, srcStrip = 0;
     for (std::uint32_t x = 0; x < columns;
          x += Squares::kColumns, dstStrip += dstStripRows, srcStrip += Squares::kColumns) {
-        const bool prefetch = prefetchNext && x % kLinePixels == 0;
         Stride d = dstStrip, s = srcStrip;
         for (std::uint32_t k = 0; k < squares; ++k, d += Squares::kRows, s += srcSquareRows) {
-            if (prefetch)
-                prefetchSquareLines<Squares>(src + s + columns, srcStride);
+            if constexpr (PrefetchNext)
+                if (x % kLinePixels == 0)
+                    prefetchSquareLines<Squares>(src + s + columns, srcStride);
             Squares::square(dst + d, dstStride, src + s, srcStride);
         }
     }
+}
+
+// One band of them, out of line, with and without the prefetches.
+template <class Squares, bool PrefetchNext>
+__attribute__((noinline)) void transposeLoopedBand(Pixel16* dst, Stride dstStride, const Pixel16* src,
+    Stride srcStride, std::uint32_t columns, std::uint32_t squares)
+{
+    transposeLoopedStrips<Squares, PrefetchNext>(dst, dstStride, src, srcStride, columns, squares);
 }
 
 // One band of `squares` squares of rows, 1 to kTallestBand / kRows.
@@ -108,8 +116,11 @@ ZR_INLINE void transposeBand(Pixel16* dst, Stride dstStride, const Pixel16* src,
         using Band = void (*)(Pixel16*, Stride, const Pixel16*, Stride, std::uint32_t);
         static constexpr Band kBands[] = {transposeUnrolledBand<Squares, Height + 1>...};
         kBands[squares - 1](dst, dstStride, src, srcStride, columns);
-    } else
-        transposeLoopedBand<Squares>(dst, dstStride, src, srcStride, columns, squares, prefetchNext);
+    } else if (Squares::kPrefetchNextTile && prefetchNext)
+        transposeLoopedBand<Squares, Squares::kPrefetchNextTile>(
+            dst, dstStride, src, srcStride, columns, squares);
+    else
+        transposeLoopedBand<Squares, false>(dst, dstStride, src, srcStride, columns, squares);
 }
 
 // Where the first of a run of spans from `begin` ends: at the first
@@ -140,6 +151,20 @@ template <typename F> ZR_INLINE void forEachSpan(Spans spans, F f)
     for (std::uint32_t begin = spans.begin, end = spans.firstEnd; begin < spans.end;
          begin = end, end += spans.length)
         f(begin, (end < spans.end ? end : spans.end) - begin);
+}
+
+// Every band of one tile with a loop down each strip, out of line once per
+// tile rather than once per band: for a kind that goes band by band, tile by
+// tile means bands of a square or two, and a call per band would cost as
+// much as its squares.
+template <class Squares>
+__attribute__((noinline)) void transposeLoopedTile(Pixel16* dst, Stride dstStride, const Pixel16* src,
+    Stride srcStride, std::uint32_t columns, const Spans& bands)
+{
+    forEachSpan(bands, [&](std::uint32_t band, std::uint32_t bandRows) ZR_INLINE_LAMBDA {
+        transposeLoopedStrips<Squares, false>(dst + band, dstStride, src + Stride(band) * srcStride,
+            srcStride, columns, bandRows / Squares::kRows);
+    });
 }
 
 // The least data cache the traversal plans for: what every class it runs on
@@ -190,11 +215,15 @@ constexpr std::uint32_t kTallestBand = Squares::kBandRows > kLinePixels ? Square
 // lines and none waits in the cache to be completed; but no taller than the
 // least cache keeps rows of the source pitch, and no shorter than
 // kShortestBand. Where a band is then shorter than a line, the next band
-// completes the lines it leaves: tiles are cut as narrow as the least cache
-// keeps them, if that is a line of source pixels or more (no source line is
-// shared by two tiles).
+// completes the lines it leaves: tiles go one by one, each from the top
+// down, and are cut as narrow as the least cache keeps their destination
+// rows where these crowd, if that is a line of source pixels or more (no
+// source line is shared by two tiles). Where they crowd more, the lines a
+// band leaves are not kept (`keepsLines`). Bands that fill whole lines go
+// band by band instead where the kind asks for it.
 struct Plan {
     std::uint32_t bandRows, tileColumns;
+    bool bandsOuter, keepsLines;
 };
 template <class Squares> Plan planFor(Stride dstStride, Stride srcStride)
 {
@@ -202,8 +231,10 @@ template <class Squares> Plan planFor(Stride dstStride, Stride srcStride)
     const bool dstRowsCrowd = dstRowsKept < Squares::kTileColumns;
     const std::uint32_t wanted = dstRowsCrowd ? kTallestBand<Squares> : Squares::kBandRows;
     const std::uint32_t bandRows = std::max(kShortestBand, rowsKept<Squares::kRows>(srcStride, wanted));
-    const bool narrowTiles = dstRowsCrowd && bandRows < kLinePixels && dstRowsKept >= kLinePixels;
-    return {bandRows, narrowTiles ? dstRowsKept : Squares::kTileColumns};
+    const bool wholeLines = bandRows >= kLinePixels;
+    const bool narrowTiles = dstRowsCrowd && !wholeLines && dstRowsKept >= kLinePixels;
+    return {bandRows, narrowTiles ? dstRowsKept : Squares::kTileColumns, Squares::kBandsOuter && wholeLines,
+        wholeLines || !dstRowsCrowd || narrowTiles};
 }
 
 // Where bands start: on multiples of the largest power of two of pixels
@@ -219,13 +250,10 @@ constexpr std::uint32_t bandBoundary(std::uint32_t bandRows)
 
 // dst[x * dstStride + y] = src[y * srcStride + x] for source columns
 // [columns.begin, columns.end) and rows [rows.begin, rows.end), both spans
-// multiples of the squares' size, in the order the kind asks for: tile by
-// tile, each from the top down, keeps the destination lines that a band
-// half writes cached for the next band to complete; band by band suits bands
-// tall enough to fill whole lines. planFor sets their sizes. Tiles start on
-// source lines, so that no source line is read by two tiles, and bands where
-// bandBoundary says. The spans come by reference: passed by value, Thumb-1
-// builds at -O2 copy them with memcpy.
+// multiples of the squares' size, in the order and the sizes of the plan.
+// Tiles start on source lines, so that no source line is read by two tiles,
+// and bands where bandBoundary says. The spans come by reference: passed by
+// value, Thumb-1 builds at -O2 copy them with memcpy.
 template <class Squares>
 void transposeTiles(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, const Span& columns,
     const Span& rows)
@@ -241,10 +269,10 @@ void transposeTiles(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride s
                            std::uint32_t bandRows) ZR_INLINE_LAMBDA {
         transposeBand<Squares>(dst + Stride(tile) * dstStride + band, dstStride,
             src + Stride(band) * srcStride + tile, srcStride, tileColumns, bandRows / Squares::kRows,
-            Squares::kPrefetchNextTile && tile + tileColumns < columns.end,
+            Squares::kPrefetchNextTile && plan.bandsOuter && tile + tileColumns < columns.end,
             std::make_index_sequence<kTallestBand<Squares> / Squares::kRows>());
     };
-    if constexpr (Squares::kBandsOuter)
+    if (Squares::kBandsOuter && plan.bandsOuter)
         forEachSpan(bands, [&](std::uint32_t band, std::uint32_t bandRows) ZR_INLINE_LAMBDA {
             forEachSpan(tiles, [&](std::uint32_t tile, std::uint32_t tileColumns) ZR_INLINE_LAMBDA {
                 visit(tile, tileColumns, band, bandRows);
@@ -252,9 +280,13 @@ void transposeTiles(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride s
         });
     else
         forEachSpan(tiles, [&](std::uint32_t tile, std::uint32_t tileColumns) ZR_INLINE_LAMBDA {
-            forEachSpan(bands, [&](std::uint32_t band, std::uint32_t bandRows) ZR_INLINE_LAMBDA {
-                visit(tile, tileColumns, band, bandRows);
-            });
+            if constexpr (Squares::kBandsOuter && !Squares::kUnrolledBand)
+                transposeLoopedTile<Squares>(
+                    dst + Stride(tile) * dstStride, dstStride, src + tile, srcStride, tileColumns, bands);
+            else
+                forEachSpan(bands, [&](std::uint32_t band, std::uint32_t bandRows) ZR_INLINE_LAMBDA {
+                    visit(tile, tileColumns, band, bandRows);
+                });
         });
 }
 
@@ -280,12 +312,12 @@ ZR_INLINE unsigned cacheSet(const Pixel16* p)
 
 // Whether the strips of a block of at least one by two blocks, `height`
 // rows, would send their misses to a few sets (see above): its first source
-// rows, as many as a band has, in at most two sets, or the destinations of
-// its first pixel and of those 31 pixels right and down within a set of
-// their sources.
+// rows, as many as a band has, in at most two sets where the plan does not
+// keep the lines of the pitches, or the destinations of its first pixel and
+// of those 31 pixels right and down within a set of their sources.
 template <class Squares>
-bool missesCrowdFewSets(
-    const Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t height)
+bool missesCrowdFewSets(const Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride,
+    std::uint32_t height, bool planKeepsLines)
 {
     std::uint64_t rowSets = 0;
     for (std::uint32_t y = 0; y < height && y < Squares::kBandRows; ++y)
@@ -293,7 +325,7 @@ bool missesCrowdFewSets(
     // Clearing the lowest bit twice leaves none where the rows hit two sets at most.
     rowSets &= rowSets - 1;
     rowSets &= rowSets - 1;
-    if (rowSets == 0)
+    if (rowSets == 0 && !planKeepsLines)
         return true;
     // Whether pixel (x, y) moves to the set of its source or to one either side.
     const auto nextToSource = [&](std::uint32_t x, std::uint32_t y) {
@@ -349,10 +381,10 @@ void transposeBlockGroups(Pixel16* dst, Stride dstStride, const Pixel16* src, St
     });
 }
 
-// The squares of `columns` x `rows`: in block groups where a strip's misses
-// would go to a few sets and there are two block rows or more, with
-// tiles for the columns and rows that whole blocks leave; in tiles
-// otherwise.
+// The squares of `columns` x `rows`: in block groups where there are two
+// block rows or more and a strip's misses would go to a few sets, unless the
+// plan keeps the lines of such pitches itself; with tiles for the columns
+// and rows that whole blocks leave; in tiles otherwise.
 template <class Squares>
 void transposeSquares(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride,
     const Span& columns, const Span& rows)
@@ -363,8 +395,8 @@ void transposeSquares(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride
         Pixel16* const blocksDst = dst + Stride(columns.begin) * dstStride + rows.begin;
         const Pixel16* const blocksSrc = src + Stride(rows.begin) * srcStride + columns.begin;
         if (blockColumns >= 1 && blockRows >= 2
-            && missesCrowdFewSets<Squares>(
-                blocksDst, dstStride, blocksSrc, srcStride, rows.end - rows.begin)) {
+            && missesCrowdFewSets<Squares>(blocksDst, dstStride, blocksSrc, srcStride, rows.end - rows.begin,
+                planFor<Squares>(dstStride, srcStride).keepsLines)) {
             const Span blocks {columns.begin, columns.begin + blockColumns * kBlockPixels};
             transposeBlockGroups<Squares>(
                 blocksDst, dstStride, blocksSrc, srcStride, blockColumns, blockRows);
