@@ -214,13 +214,15 @@ constexpr std::uint32_t kTallestBand = Squares::kBandRows > kLinePixels ? Square
 // least cache, a destination line tall, so that each visit fills whole
 // lines and none waits in the cache to be completed; but no taller than the
 // least cache keeps rows of the source pitch, and no shorter than
-// kShortestBand. Where a band is then shorter than a line, the next band
-// completes the lines it leaves: tiles go one by one, each from the top
-// down, and are cut as narrow as the least cache keeps their destination
-// rows where these crowd, if that is a line of source pixels or more (no
-// source line is shared by two tiles). Where they crowd more, the lines a
-// band leaves are not kept (`keepsLines`). Bands that fill whole lines go
-// band by band instead where the kind asks for it.
+// kShortestBand. Where a band then leaves lines part written (it is shorter
+// than a line, or the destination rows are not whole lines apart, so that
+// every other row's lines straddle the band's edges), the next band
+// completes them: tiles go one by one, each from the top down, and are cut
+// as narrow as the least cache keeps their destination rows where these
+// crowd, if that is a line of source pixels or more (no source line is
+// shared by two tiles). Where they crowd more, the lines a band leaves are
+// not kept (`keepsLines`). Bands that fill whole lines go band by band
+// instead where the kind asks for it.
 struct Plan {
     std::uint32_t bandRows, tileColumns;
     bool bandsOuter, keepsLines;
@@ -231,7 +233,7 @@ template <class Squares> Plan planFor(Stride dstStride, Stride srcStride)
     const bool dstRowsCrowd = dstRowsKept < Squares::kTileColumns;
     const std::uint32_t wanted = dstRowsCrowd ? kTallestBand<Squares> : Squares::kBandRows;
     const std::uint32_t bandRows = std::max(kShortestBand, rowsKept<Squares::kRows>(srcStride, wanted));
-    const bool wholeLines = bandRows >= kLinePixels;
+    const bool wholeLines = bandRows >= kLinePixels && dstStride % Stride(kLinePixels) == 0;
     const bool narrowTiles = dstRowsCrowd && !wholeLines && dstRowsKept >= kLinePixels;
     return {bandRows, narrowTiles ? dstRowsKept : Squares::kTileColumns, Squares::kBandsOuter && wholeLines,
         wholeLines || !dstRowsCrowd || narrowTiles};
