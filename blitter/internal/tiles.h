@@ -209,6 +209,10 @@ constexpr std::uint32_t kShortestBand = 8;
 template <class Squares>
 constexpr std::uint32_t kTallestBand = Squares::kBandRows > kLinePixels ? Squares::kBandRows : kLinePixels;
 
+// A band this tall leaves part written no more than two of the five lines
+// or more that it writes of each destination row.
+constexpr std::uint32_t kManyLinesBand = 4 * kLinePixels;
+
 // The traversal's policy, from the two pitches alone. Bands are as tall as
 // the kind's, or where the destination rows of a tile crowd the sets of the
 // least cache, a destination line tall, so that each visit fills whole
@@ -221,8 +225,8 @@ constexpr std::uint32_t kTallestBand = Squares::kBandRows > kLinePixels ? Square
 // as narrow as the least cache keeps their destination rows where these
 // crowd, if that is a line of source pixels or more (no source line is
 // shared by two tiles). Where they crowd more, the lines a band leaves are
-// not kept (`keepsLines`). Bands that fill whole lines go band by band
-// instead where the kind asks for it.
+// not kept (`keepsLines`). Bands that fill whole lines, or leave few part
+// written, go band by band instead where the kind asks for it.
 struct Plan {
     std::uint32_t bandRows, tileColumns;
     bool bandsOuter, keepsLines;
@@ -234,8 +238,9 @@ template <class Squares> Plan planFor(Stride dstStride, Stride srcStride)
     const std::uint32_t wanted = dstRowsCrowd ? kTallestBand<Squares> : Squares::kBandRows;
     const std::uint32_t bandRows = std::max(kShortestBand, rowsKept<Squares::kRows>(srcStride, wanted));
     const bool wholeLines = bandRows >= kLinePixels && dstStride % Stride(kLinePixels) == 0;
+    const bool fewPartLines = wholeLines || bandRows >= kManyLinesBand;
     const bool narrowTiles = dstRowsCrowd && !wholeLines && dstRowsKept >= kLinePixels;
-    return {bandRows, narrowTiles ? dstRowsKept : Squares::kTileColumns, Squares::kBandsOuter && wholeLines,
+    return {bandRows, narrowTiles ? dstRowsKept : Squares::kTileColumns, Squares::kBandsOuter && fewPartLines,
         wholeLines || !dstRowsCrowd || narrowTiles};
 }
 
