@@ -29,14 +29,17 @@ template <std::uint32_t Unit> Span alignedUnits(const Pixel16* base, std::uint32
 
 // A kind moves `kColumns` source columns by `kRows` source rows per square.
 // Its traversal cuts the source columns into tiles of `kTileColumns` and the
-// rows into bands of `kBandRows`, and visits them tile by tile, each from the
-// top down, or with `kBandsOuter` band by band, each from left to right; a
-// band's squares are written out per strip where `kUnrolledBand` says so,
-// and with `kPrefetchNextTile` each strip also asks for the source lines of
-// the next tile to its right; with `kStripsInAssembly` the kind writes a
-// band's strips itself (`strips<N>`). With `kBlockGroups`, pitches at which a
-// strip's cache misses would queue on a few sets take groups of blocks
-// instead (see tiles.h). What a kind cannot take goes to its `Rest`.
+// rows into bands of `kBandRows`, or shorter and narrower where the pitches
+// ask for it (planFor in tiles.h), and visits them tile by tile, each from
+// the top down, or with `kBandsOuter` band by band, each from left to right,
+// where the bands leave few lines part written; a band's squares are written
+// out per strip where `kUnrolledBand` says so, and with `kPrefetchNextTile`
+// each strip going band by band also asks for the source lines of the next
+// tile to its right; with `kStripsInAssembly` the kind writes a band's strips
+// itself (`strips<N>`). With `kBlockGroups`, pitches at which a strip's cache
+// misses would queue on a few sets, and which the plan cannot serve, take
+// groups of blocks instead (see tiles.h). What a kind cannot take goes to its
+// `Rest`.
 
 // One pixel at a time: any alignment, any pitch.
 struct PixelSquares {
