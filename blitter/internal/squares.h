@@ -125,9 +125,9 @@ struct WordSquares {
 // steps to the next one and the loop. GCC keeps neither enough low registers
 // free for this nor, at -Os, any high one: the code takes seven low
 // registers, so that it builds with a frame pointer too, and keeps the four
-// values that the loop only adds or compares in ip, r8, r9 and lr, which GCC
-// saves around it; three come in the scratch registers, the fourth is worked
-// out. A conditional branch reaches 256 bytes back, eleven squares: longer
+// values that the loop only adds or compares in ip, r8, r10 and lr, which
+// GCC saves around it (not r9, which some platforms reserve); three come in
+// the scratch registers, the fourth is worked out. A conditional branch reaches 256 bytes back, eleven squares: longer
 // strips branch back unconditionally. Addresses are integers here, so that
 // the end of the last strip need not point into a buffer. GCC's divided
 // syntax, as its inline assembly takes in Thumb-1.
@@ -146,7 +146,7 @@ void WordSquares::strips(
     std::uintptr_t t = d + columns * (std::uintptr_t(dstStride) * kPixel);   // the end
     asm volatile("mov ip, %[high]\n\t"
                  "mov r8, %[low]\n\t"
-                 "mov r9, %[t]\n\t"
+                 "mov r10, %[t]\n\t"
                  // from one strip's destination rows to the next
                  "sub %[t], %[d2], %[d]\n\t"
                  "lsl %[t], %[t], #1\n\t"
@@ -172,7 +172,7 @@ void WordSquares::strips(
                  "add %[s], r8\n\t"
                  "add %[d], lr\n\t"
                  "add %[d2], lr\n\t"
-                 "cmp %[d], r9\n\t"
+                 "cmp %[d], r10\n\t"
                  ".if %c[squares] <= 11\n\t"
                  "bne 1b\n\t"
                  ".else\n\t"
@@ -182,7 +182,7 @@ void WordSquares::strips(
                  ".endif"
                  : [d] "+l"(d), [d2] "+l"(d2), [s] "+l"(s), [high] "+l"(high), [low] "+l"(low), [t] "+l"(t)
                  : [rowBytes] "l"(rowBytes), [squares] "n"(N)
-                 : "r8", "r9", "ip", "lr", "cc", "memory");
+                 : "r8", "r10", "ip", "lr", "cc", "memory");
 }
 #undef ZR_UPPER
 #undef ZR_LOWER
