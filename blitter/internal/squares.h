@@ -127,10 +127,11 @@ struct WordSquares {
 // registers, so that it builds with a frame pointer too, and keeps the four
 // values that the loop only adds or compares in ip, r8, r10 and lr, which
 // GCC saves around it (not r9, which some platforms reserve); three come in
-// the scratch registers, the fourth is worked out. A conditional branch reaches 256 bytes back, eleven squares: longer
-// strips branch back unconditionally. Addresses are integers here, so that
-// the end of the last strip need not point into a buffer. GCC's divided
-// syntax, as its inline assembly takes in Thumb-1.
+// the scratch registers, the fourth is worked out. A conditional branch
+// reaches 256 bytes back, eleven squares: longer strips branch back
+// unconditionally. Addresses are integers here, so that the end of the last
+// strip need not point into a buffer. GCC's divided syntax, as its inline
+// assembly takes in Thumb-1.
 template <std::size_t N>
 void WordSquares::strips(
     Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t columns)
