@@ -276,7 +276,7 @@ void transposeTiles(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride s
                            std::uint32_t bandRows) ZR_INLINE_LAMBDA {
         transposeBand<Squares>(dst + Stride(tile) * dstStride + band, dstStride,
             src + Stride(band) * srcStride + tile, srcStride, tileColumns, bandRows / Squares::kRows,
-            Squares::kPrefetchNextTile && plan.bandsOuter && tile + tileColumns < columns.end,
+            plan.bandsOuter && tile + tileColumns < columns.end,
             std::make_index_sequence<kTallestBand<Squares> / Squares::kRows>());
     };
     if (Squares::kBandsOuter && plan.bandsOuter)
