@@ -69,15 +69,17 @@ for target in "${targets[@]}"; do
   for table in "${tables[@]}"; do
     counts=$dir/counts-$table.txt
     arguments=("$target/$build_type" "$counts" "$table")
+    # A board takes the program as its kernel and the arguments as one
+    # command line.
+    if [[ -n $board ]]; then
+      program=(-kernel ./armcount_harness -append "${arguments[*]}")
+    else
+      program=(./armcount_harness "${arguments[@]}")
+    fi
     # An empty environment and a relative program name keep the guest's
     # stack, and with it the cache sets its spills fall in, the same on
     # every run and in every checkout.
-    if [[ -n $board ]]; then
-      (cd "$dir/bench/arm" && env -i "$(command -v "${qemu[0]}")" "${qemu[@]:1}" -plugin "$plugin,out=$counts" \
-        -kernel ./armcount_harness -append "${arguments[*]}")
-    else
-      (cd "$dir/bench/arm" && env -i "$(command -v "${qemu[0]}")" -plugin "$plugin,out=$counts" \
-        ./armcount_harness "${arguments[@]}")
-    fi
+    (cd "$dir/bench/arm" && env -i "$(command -v "${qemu[0]}")" "${qemu[@]:1}" -plugin "$plugin,out=$counts" \
+      "${program[@]}")
   done
 done
