@@ -111,10 +111,16 @@ ZR_INLINE std::uint32_t swapped(std::uint32_t pair)
     return pair >> 16 | pair << 16;
 }
 
-// Exchanges the high half of `high` with the low half of `low`.
+// Exchanges the high half of `high` with the low half of `low`. Before
+// ARMv6 (no halfword extension) the exchange is kept in shifts: GCC would
+// turn `t >> 16` into a mask of the low half, a constant that ARMv5 cannot
+// encode, loaded from memory into a register of its own by every band.
 ZR_INLINE void exchangeHalves(std::uint32_t& high, std::uint32_t& low)
 {
-    const std::uint32_t t = (low ^ high >> 16) << 16;
+    std::uint32_t t = (low ^ high >> 16) << 16;
+#if defined(__arm__) && __ARM_ARCH < 6
+    asm("" : "+r"(t));
+#endif
     high ^= t;
     low ^= t >> 16;
 }
