@@ -48,7 +48,8 @@ ZR_INLINE void transposeRun(Pixel16* dst, Stride dstStride, const Pixel16* src, 
 // squares written out, or by the kind's own code where it has some. One
 // out-of-line function per height, without a loop around the run, so that
 // the compiler keeps the run's addressing in registers instead of an
-// induction variable per source row.
+// induction variable per source row; and without a loop over bands, whose
+// values would take those registers.
 template <class Squares, std::size_t N>
 __attribute__((noinline)) void transposeUnrolledBand(
     Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t columns)
@@ -62,6 +63,18 @@ __attribute__((noinline)) void transposeUnrolledBand(
              x += Squares::kColumns, dstStrip += dstStripRows, srcStrip += Squares::kColumns)
             transposeRun<Squares, N>(dst + dstStrip, dstStride, src + srcStrip, srcStride);
     }
+}
+
+// Calls f(dstBand, srcBand) for `bands` bands of `rows` rows one below the
+// other, with each band's offset from the first in destination and source
+// pixels.
+template <typename F>
+ZR_INLINE void forEachBand(std::uint32_t bands, std::uint32_t rows, Stride srcStride, F f)
+{
+    const Stride srcBandRows = Stride(rows) * srcStride;
+    Stride dstBand = 0, srcBand = 0;
+    for (std::uint32_t band = 0; band < bands; ++band, dstBand += rows, srcBand += srcBandRows)
+        f(dstBand, srcBand);
 }
 
 // Cache lines of 64 bytes, the larger of the ARM9's 32 and a Cortex-A's 64.
@@ -97,30 +110,41 @@ ZR_INLINE void transposeLoopedStrips(Pixel16* dst, Stride dstStride, const Pixel
     }
 }
 
-// One band of them, out of line, with and without the prefetches.
+// A run of `bands` bands of them, out of line, with and without the
+// prefetches.
 template <class Squares, bool PrefetchNext>
-__attribute__((noinline)) void transposeLoopedBand(Pixel16* dst, Stride dstStride, const Pixel16* src,
-    Stride srcStride, std::uint32_t columns, std::uint32_t squares)
+__attribute__((noinline)) void transposeLoopedBands(Pixel16* dst, Stride dstStride, const Pixel16* src,
+    Stride srcStride, std::uint32_t columns, std::uint32_t squares, std::uint32_t bands)
 {
-    transposeLoopedStrips<Squares, PrefetchNext>(dst, dstStride, src, srcStride, columns, squares);
+    forEachBand(
+        bands, squares * Squares::kRows, srcStride, [&](Stride dstBand, Stride srcBand) ZR_INLINE_LAMBDA {
+            transposeLoopedStrips<Squares, PrefetchNext>(
+                dst + dstBand, dstStride, src + srcBand, srcStride, columns, squares);
+        });
 }
 
-// One band of `squares` squares of rows, 1 to kTallestBand / kRows.
-// The unrolled heights are picked from a table of functions rather than by a
-// switch, which Thumb-1 builds lower to a call of a libgcc helper.
+// `bands` bands of `squares` squares of rows each, 1 to kTallestBand /
+// kRows, one below the other, of one tile: a call per band of the unrolled
+// heights, picked once from a table of functions rather than by a switch,
+// which Thumb-1 builds lower to a call of a libgcc helper; one call for all
+// of them with a loop down each strip.
 template <class Squares, std::size_t... Height>
-ZR_INLINE void transposeBand(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride,
-    std::uint32_t columns, std::uint32_t squares, bool prefetchNext, std::index_sequence<Height...>)
+ZR_INLINE void transposeBands(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride,
+    std::uint32_t columns, std::uint32_t squares, std::uint32_t bands, bool prefetchNext,
+    std::index_sequence<Height...>)
 {
     if constexpr (Squares::kUnrolledBand) {
         using Band = void (*)(Pixel16*, Stride, const Pixel16*, Stride, std::uint32_t);
         static constexpr Band kBands[] = {transposeUnrolledBand<Squares, Height + 1>...};
-        kBands[squares - 1](dst, dstStride, src, srcStride, columns);
+        const Band band = kBands[squares - 1];
+        forEachBand(bands, squares * Squares::kRows, srcStride,
+            [&](Stride dstBand, Stride srcBand)
+                ZR_INLINE_LAMBDA { band(dst + dstBand, dstStride, src + srcBand, srcStride, columns); });
     } else if (Squares::kPrefetchNextTile && prefetchNext)
-        transposeLoopedBand<Squares, Squares::kPrefetchNextTile>(
-            dst, dstStride, src, srcStride, columns, squares);
+        transposeLoopedBands<Squares, Squares::kPrefetchNextTile>(
+            dst, dstStride, src, srcStride, columns, squares, bands);
     else
-        transposeLoopedBand<Squares, false>(dst, dstStride, src, srcStride, columns, squares);
+        transposeLoopedBands<Squares, false>(dst, dstStride, src, srcStride, columns, squares, bands);
 }
 
 // Where the first of a run of spans from `begin` ends: at the first
@@ -153,18 +177,31 @@ template <typename F> ZR_INLINE void forEachSpan(Spans spans, F f)
         f(begin, (end < spans.end ? end : spans.end) - begin);
 }
 
-// Every band of one tile with a loop down each strip, out of line once per
-// tile rather than once per band: for a kind that goes band by band, tile by
-// tile means bands of a square or two, and a call per band would cost as
-// much as its squares.
-template <class Squares>
-__attribute__((noinline)) void transposeLoopedTile(Pixel16* dst, Stride dstStride, const Pixel16* src,
-    Stride srcStride, std::uint32_t columns, const Spans& bands)
+// The same spans as runs of spans of one length, at most three: the first
+// span where it is cut short, the whole ones, and the last where it is cut
+// short. Counted once, without a division.
+struct SpanRuns {
+    std::uint32_t begin, wholeBegin, wholeEnd, end, length, wholeCount;
+};
+inline SpanRuns runsOf(const Spans& spans)
 {
-    forEachSpan(bands, [&](std::uint32_t band, std::uint32_t bandRows) ZR_INLINE_LAMBDA {
-        transposeLoopedStrips<Squares, false>(dst + band, dstStride, src + Stride(band) * srcStride,
-            srcStride, columns, bandRows / Squares::kRows);
-    });
+    const std::uint32_t firstEnd = spans.firstEnd < spans.end ? spans.firstEnd : spans.end;
+    const std::uint32_t wholeBegin = firstEnd - spans.begin == spans.length ? spans.begin : firstEnd;
+    std::uint32_t wholeEnd = wholeBegin, count = 0;
+    for (; spans.end - wholeEnd >= spans.length; wholeEnd += spans.length)
+        ++count;
+    return {spans.begin, wholeBegin, wholeEnd, spans.end, spans.length, count};
+}
+
+// Calls f(begin, length, count) for each run in order.
+template <typename F> ZR_INLINE void forEachRun(const SpanRuns& runs, F f)
+{
+    if (runs.begin < runs.wholeBegin)
+        f(runs.begin, runs.wholeBegin - runs.begin, 1);
+    if (runs.wholeCount != 0)
+        f(runs.wholeBegin, runs.length, runs.wholeCount);
+    if (runs.wholeEnd < runs.end)
+        f(runs.wholeEnd, runs.end - runs.wholeEnd, 1);
 }
 
 // The least data cache the traversal plans for: what every class it runs on
@@ -213,6 +250,10 @@ constexpr std::uint32_t kTallestBand = Squares::kBandRows > kLinePixels ? Square
 // or more that it writes of each destination row.
 constexpr std::uint32_t kManyLinesBand = 4 * kLinePixels;
 
+// Tiles are no narrower than a line of the smaller line size, 32 bytes, so
+// that no such line is read by two of them.
+constexpr std::uint32_t kNarrowestTile = 32 / sizeof(Pixel16);
+
 // The traversal's policy, from the two pitches alone. Bands are as tall as
 // the kind's, or where the destination rows of a tile crowd the sets of the
 // least cache, a destination line tall, so that each visit fills whole
@@ -223,10 +264,10 @@ constexpr std::uint32_t kManyLinesBand = 4 * kLinePixels;
 // every other row's lines straddle the band's edges), the next band
 // completes them: tiles go one by one, each from the top down, and are cut
 // as narrow as the least cache keeps their destination rows where these
-// crowd, if that is a line of source pixels or more (no source line is
-// shared by two tiles). Where they crowd more, the lines a band leaves are
-// not kept (`keepsLines`). Bands that fill whole lines, or leave few part
-// written, go band by band instead where the kind asks for it.
+// crowd, down to kNarrowestTile. Where they crowd more, the lines a band
+// leaves are not all kept (`keepsLines`). Bands that fill whole lines, or
+// leave few part written, go band by band instead where the kind asks for
+// it.
 struct Plan {
     std::uint32_t bandRows, tileColumns;
     bool bandsOuter, keepsLines;
@@ -239,9 +280,10 @@ template <class Squares> Plan planFor(Stride dstStride, Stride srcStride)
     const std::uint32_t bandRows = std::max(kShortestBand, rowsKept<Squares::kRows>(srcStride, wanted));
     const bool wholeLines = bandRows >= kLinePixels && dstStride % Stride(kLinePixels) == 0;
     const bool fewPartLines = wholeLines || bandRows >= kManyLinesBand;
-    const bool narrowTiles = dstRowsCrowd && !wholeLines && dstRowsKept >= kLinePixels;
-    return {bandRows, narrowTiles ? dstRowsKept : Squares::kTileColumns, Squares::kBandsOuter && fewPartLines,
-        wholeLines || !dstRowsCrowd || narrowTiles};
+    const bool narrowTiles = dstRowsCrowd && !wholeLines;
+    const std::uint32_t narrowest = std::min(kNarrowestTile, Squares::kTileColumns);
+    return {bandRows, narrowTiles ? std::max(dstRowsKept, narrowest) : Squares::kTileColumns,
+        Squares::kBandsOuter && fewPartLines, !narrowTiles || dstRowsKept >= narrowest};
 }
 
 // Where bands start: on multiples of the largest power of two of pixels
@@ -273,28 +315,26 @@ void transposeTiles(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride s
         firstSpanEnd<Squares::kRows>(dst, rows.begin, bandBoundary(plan.bandRows), plan.bandRows), rows.end,
         plan.bandRows};
     const auto visit = [&](std::uint32_t tile, std::uint32_t tileColumns, std::uint32_t band,
-                           std::uint32_t bandRows) ZR_INLINE_LAMBDA {
-        transposeBand<Squares>(dst + Stride(tile) * dstStride + band, dstStride,
-            src + Stride(band) * srcStride + tile, srcStride, tileColumns, bandRows / Squares::kRows,
+                           std::uint32_t bandRows, std::uint32_t count) ZR_INLINE_LAMBDA {
+        transposeBands<Squares>(dst + Stride(tile) * dstStride + band, dstStride,
+            src + Stride(band) * srcStride + tile, srcStride, tileColumns, bandRows / Squares::kRows, count,
             plan.bandsOuter && tile + tileColumns < columns.end,
             std::make_index_sequence<kTallestBand<Squares> / Squares::kRows>());
     };
     if (Squares::kBandsOuter && plan.bandsOuter)
         forEachSpan(bands, [&](std::uint32_t band, std::uint32_t bandRows) ZR_INLINE_LAMBDA {
             forEachSpan(tiles, [&](std::uint32_t tile, std::uint32_t tileColumns) ZR_INLINE_LAMBDA {
-                visit(tile, tileColumns, band, bandRows);
+                visit(tile, tileColumns, band, bandRows, 1);
             });
         });
-    else
+    else {
+        const SpanRuns bandRuns = runsOf(bands);
         forEachSpan(tiles, [&](std::uint32_t tile, std::uint32_t tileColumns) ZR_INLINE_LAMBDA {
-            if constexpr (Squares::kBandsOuter && !Squares::kUnrolledBand)
-                transposeLoopedTile<Squares>(
-                    dst + Stride(tile) * dstStride, dstStride, src + tile, srcStride, tileColumns, bands);
-            else
-                forEachSpan(bands, [&](std::uint32_t band, std::uint32_t bandRows) ZR_INLINE_LAMBDA {
-                    visit(tile, tileColumns, band, bandRows);
-                });
+            forEachRun(bandRuns,
+                [&](std::uint32_t band, std::uint32_t bandRows, std::uint32_t count)
+                    ZR_INLINE_LAMBDA { visit(tile, tileColumns, band, bandRows, count); });
         });
+    }
 }
 
 // Block groups. A strip's misses all go to a few sets of the 8-way level-1
