@@ -250,9 +250,21 @@ constexpr std::uint32_t kTallestBand = Squares::kBandRows > kLinePixels ? Square
 // or more that it writes of each destination row.
 constexpr std::uint32_t kManyLinesBand = 4 * kLinePixels;
 
-// Tiles are no narrower than a line of the smaller line size, 32 bytes, so
-// that no such line is read by two of them.
+// Tiles narrower than a 64-byte line of source pixels share such lines
+// between tiles, and take a call per band of a few strips. Down to a line
+// of the smaller size, 32 bytes, which no two tiles share, they pay where
+// wider tiles lose nearly every line a band leaves, and bands leave most of
+// each line: the least cache keeps fewer of their destination rows than
+// that, the caches of 64-byte lines keep that many, and bands are shorter.
 constexpr std::uint32_t kNarrowestTile = 32 / sizeof(Pixel16);
+
+// How many rows `stride` pixels apart the least cache of 64-byte lines, of
+// ways of 16 KiB in two, keeps.
+inline std::uint32_t rowsKeptInLargeLines(Stride stride)
+{
+    return rowsThatFit(
+        std::uint32_t(stride < 0 ? -stride : stride) * sizeof(Pixel16), kLargeWayBytes, kLargeWays);
+}
 
 // The traversal's policy, from the two pitches alone. Bands are as tall as
 // the kind's, or where the destination rows of a tile crowd the sets of the
@@ -264,10 +276,10 @@ constexpr std::uint32_t kNarrowestTile = 32 / sizeof(Pixel16);
 // every other row's lines straddle the band's edges), the next band
 // completes them: tiles go one by one, each from the top down, and are cut
 // as narrow as the least cache keeps their destination rows where these
-// crowd, down to kNarrowestTile. Where they crowd more, the lines a band
-// leaves are not all kept (`keepsLines`). Bands that fill whole lines, or
-// leave few part written, go band by band instead where the kind asks for
-// it.
+// crowd, if that is a line of source pixels or more, or to kNarrowestTile
+// (see there). Where the least cache keeps fewer, the lines a band leaves
+// are not all kept (`keepsLines`). Bands that fill whole lines, or leave
+// few part written, go band by band instead where the kind asks for it.
 struct Plan {
     std::uint32_t bandRows, tileColumns;
     bool bandsOuter, keepsLines;
@@ -280,10 +292,15 @@ template <class Squares> Plan planFor(Stride dstStride, Stride srcStride)
     const std::uint32_t bandRows = std::max(kShortestBand, rowsKept<Squares::kRows>(srcStride, wanted));
     const bool wholeLines = bandRows >= kLinePixels && dstStride % Stride(kLinePixels) == 0;
     const bool fewPartLines = wholeLines || bandRows >= kManyLinesBand;
-    const bool narrowTiles = dstRowsCrowd && !wholeLines;
-    const std::uint32_t narrowest = std::min(kNarrowestTile, Squares::kTileColumns);
-    return {bandRows, narrowTiles ? std::max(dstRowsKept, narrowest) : Squares::kTileColumns,
-        Squares::kBandsOuter && fewPartLines, !narrowTiles || dstRowsKept >= narrowest};
+    const bool lineTiles = dstRowsKept >= kLinePixels;
+    const bool narrowestTiles = dstRowsKept < kNarrowestTile && bandRows < kNarrowestTile
+        && kNarrowestTile < Squares::kTileColumns && rowsKeptInLargeLines(dstStride) >= kNarrowestTile;
+    const bool narrowTiles = dstRowsCrowd && !wholeLines && (lineTiles || narrowestTiles);
+    const std::uint32_t tileColumns = !narrowTiles ? Squares::kTileColumns
+        : lineTiles                                ? dstRowsKept
+                                                   : kNarrowestTile;
+    return {bandRows, tileColumns, Squares::kBandsOuter && fewPartLines,
+        !dstRowsCrowd || wholeLines || dstRowsKept >= tileColumns};
 }
 
 // Where bands start: on multiples of the largest power of two of pixels
