@@ -236,10 +236,14 @@ template <std::uint32_t Unit> std::uint32_t rowsKept(Stride stride, std::uint32_
     return rows < Unit ? Unit : rows / Unit * Unit;
 }
 
-// Bands write at least this many pixels of each destination row per visit:
-// half a line of an ARM9-class cache, whose write buffer merges a run only
-// within a line.
-constexpr std::uint32_t kShortestBand = 8;
+// The fewest rows a band takes: as many as the least cache's four ways keep
+// at any pitch, 8 bytes of each destination row per visit. Source rows a
+// multiple of 4 KiB apart fall into one set of a column there, and a band of
+// more rows would read every line of a strip again from memory. A 64-way
+// ARM9 cache would keep them, and its write buffer, which merges a run only
+// within a line, writes a 32-byte line in four transfers instead of two: the
+// price of not thrashing the 4-way caches.
+constexpr std::uint32_t kShortestBand = 4;
 
 // The tallest band a kind takes: its own, or a destination line's pixels
 // where that is more.

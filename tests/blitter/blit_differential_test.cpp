@@ -148,7 +148,7 @@ TEST(BlockDifferential, FastPathsMatchTheModelAtEveryAlignment)
 // of 6 KiB), for which the turns take shorter bands, and x86 turns groups
 // of 32 x 32 blocks: bands and groups whole and in part, and the rows and
 // columns that whole blocks leave, into destinations packed, reversed and
-// 512 pixels wide.
+// 512 and 1024 pixels wide (where tiles are cut narrower).
 TEST(BlockDifferential, PitchesThatCrowdCacheSetsMatchTheModel)
 {
     Failures failures;
@@ -157,7 +157,7 @@ TEST(BlockDifferential, PitchesThatCrowdCacheSetsMatchTheModel)
             for (std::uint32_t blockHeight : {64u, 97u, 264u}) {
                 const int h = int(blockHeight);
                 for (std::int32_t srcPitch : {512, 1024, 2048, -2048, 3072}) {
-                    for (std::int32_t dstPitch : {h, -h - 1, 512}) {
+                    for (std::int32_t dstPitch : {h, -h - 1, 512, 1024}) {
                         const BlockCase c {clockwise, std::uint32_t(dstPitch), std::uint32_t(srcPitch),
                             blockWidth, blockHeight};
                         failures.check(c, blockMatchesModel);

@@ -31,7 +31,7 @@ bool blitMatchesModel(const BlitCase& c)
         c.dstHeight, c.blockWidth, c.blockHeight);
     zrBlitter::blit(actual.origin(), source.origin(), c.width, c.height, zrBlitter::ROTATION(c.rotation),
         c.dstPitch, c.dstHeight, c.blockWidth, c.blockHeight);
-    return actual == expected && source == Canvas(c.height, c.width, c.width, 1, 0);
+    return actual == expected && source.untouched();
 }
 
 std::string BlockCase::describe() const
@@ -54,5 +54,5 @@ bool blockMatchesModel(const BlockCase& c)
         c.clockwise, expected.origin(), dstStride, source.origin(), srcStride, c.blockWidth, c.blockHeight);
     (c.clockwise ? zrBlitter::rotateBlockCW : zrBlitter::rotateBlockCCW)(
         actual.origin(), c.dstPitch, source.origin(), c.srcPitch, c.blockWidth, c.blockHeight);
-    return actual == expected && source == Canvas(c.blockHeight, c.blockWidth, srcStride, 3, 0, c.srcShift);
+    return actual == expected && source.untouched();
 }
