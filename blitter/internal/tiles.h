@@ -255,11 +255,12 @@ constexpr std::uint32_t kTallestBand = Squares::kBandRows > kLinePixels ? Square
 constexpr std::uint32_t kManyLinesBand = 4 * kLinePixels;
 
 // Tiles narrower than a 64-byte line of source pixels share such lines
-// between tiles, and take a call per band of a few strips. Down to a line
-// of the smaller size, 32 bytes, which no two tiles share, they pay where
-// wider tiles lose nearly every line a band leaves, and bands leave most of
-// each line: the least cache keeps fewer of their destination rows than
-// that, the caches of 64-byte lines keep that many, and bands are shorter.
+// between tiles and take a call per band of a few strips. They are cut down
+// to a line of the smaller size, 32 bytes, which no two tiles share, only
+// where that pays: where the least cache keeps fewer destination rows than
+// this many, so that wider tiles lose nearly every line a band leaves; where
+// the caches of 64-byte lines keep this many; and where bands are shorter
+// than this, so that each leaves most of every line to the bands after it.
 constexpr std::uint32_t kNarrowestTile = 32 / sizeof(Pixel16);
 
 // How many rows `stride` pixels apart the least cache of 64-byte lines, of
