@@ -263,9 +263,17 @@ struct VectorSquarePairs {
 
     // Strips start on half source lines and blocks on destination lines of an
     // ARM9 cache, so that tiles do not share source lines and each
-    // destination run fills whole lines.
+    // destination run fills whole lines; but blocks shorter than four pairs,
+    // as a display driver's bands are, start at their first row: the rows
+    // that starting on a line leaves at either end go to the smaller kinds,
+    // at several times a pair's cost, which so few pairs do not make up for.
     static Span columns(const Pixel16* src, std::uint32_t width) { return alignedUnits<8>(src, width); }
-    static Span rows(const Pixel16* dst, std::uint32_t height) { return alignedUnits<16>(dst, height); }
+    static Span rows(const Pixel16* dst, std::uint32_t height)
+    {
+        if (height < 4 * kRows)
+            return {0, height / kRows * kRows};
+        return alignedUnits<kRows>(dst, height);
+    }
 
     ZR_INLINE static void square(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride)
     {
