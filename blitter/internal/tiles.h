@@ -226,13 +226,25 @@ constexpr std::uint32_t rowsThatFit(std::uint32_t strideBytes, std::uint32_t way
     return ways * sets;
 }
 
+// The bytes between rows `stride` pixels apart, either way.
+inline std::uint32_t strideBytes(Stride stride)
+{
+    return std::uint32_t(stride < 0 ? -stride : stride) * sizeof(Pixel16);
+}
+
+// How many rows `stride` pixels apart the least cache of 64-byte lines, of
+// ways of 16 KiB in two, keeps.
+inline std::uint32_t rowsKeptInLargeLines(Stride stride)
+{
+    return rowsThatFit(strideBytes(stride), kLargeWayBytes, kLargeWays);
+}
+
 // How many rows `stride` pixels apart the least cache keeps, at most
 // `most`, in whole units of `Unit` rows (a constant: no division helper).
 template <std::uint32_t Unit> std::uint32_t rowsKept(Stride stride, std::uint32_t most)
 {
-    const std::uint32_t strideBytes = std::uint32_t(stride < 0 ? -stride : stride) * sizeof(Pixel16);
-    const std::uint32_t rows = std::min({most, rowsThatFit(strideBytes, kSmallWayBytes, kSmallWays),
-        rowsThatFit(strideBytes, kLargeWayBytes, kLargeWays)});
+    const std::uint32_t rows = std::min(
+        {most, rowsThatFit(strideBytes(stride), kSmallWayBytes, kSmallWays), rowsKeptInLargeLines(stride)});
     return rows < Unit ? Unit : rows / Unit * Unit;
 }
 
@@ -262,14 +274,6 @@ constexpr std::uint32_t kManyLinesBand = 4 * kLinePixels;
 // the caches of 64-byte lines keep this many; and where bands are shorter
 // than this, so that each leaves most of every line to the bands after it.
 constexpr std::uint32_t kNarrowestTile = 32 / sizeof(Pixel16);
-
-// How many rows `stride` pixels apart the least cache of 64-byte lines, of
-// ways of 16 KiB in two, keeps.
-inline std::uint32_t rowsKeptInLargeLines(Stride stride)
-{
-    return rowsThatFit(
-        std::uint32_t(stride < 0 ? -stride : stride) * sizeof(Pixel16), kLargeWayBytes, kLargeWays);
-}
 
 // The traversal's policy, from the two pitches alone. Bands are as tall as
 // the kind's, or where the destination rows of a tile crowd the sets of the
