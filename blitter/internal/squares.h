@@ -27,10 +27,14 @@ template <std::uint32_t Unit> Span alignedUnits(const Pixel16* base, std::uint32
     return {first, first + (count - first) / unit * unit};
 }
 
-// A kind moves `kColumns` source columns by `kRows` source rows per square.
+// A kind moves `kColumns` source columns by `kRows` source rows per square,
+// over the columns and rows of a block that its `columns` and `rows` pick
+// (`rows` told whether the plan keeps the lines that bands leave part
+// written, or the block is one band).
 // Its traversal cuts the source columns into tiles of `kTileColumns` and the
-// rows into bands of `kBandRows`, or shorter and narrower where the pitches
-// ask for it (planFor in tiles.h), and visits them tile by tile, each from
+// rows into bands of `kBandRows`, of `kCrowdedBandRows` where destination
+// rows crowd the cache, or shorter and narrower where the pitches ask for it
+// (planFor in tiles.h), and visits them tile by tile, each from
 // the top down, or with `kBandsOuter` band by band, each from left to right,
 // where the bands leave few lines part written; a band's squares are written
 // out per strip where `kUnrolledBand` says so, and with `kPrefetchNextTile`
@@ -47,6 +51,7 @@ struct PixelSquares {
     static constexpr std::uint32_t kRows = 1;
     static constexpr bool kUnrolledBand = false;
     static constexpr std::uint32_t kBandRows = 64;
+    static constexpr std::uint32_t kCrowdedBandRows = 64;
     static constexpr std::uint32_t kTileColumns = 16;
     static constexpr bool kBandsOuter = false;
     static constexpr bool kPrefetchNextTile = false;
@@ -54,7 +59,7 @@ struct PixelSquares {
     static constexpr bool kBlockGroups = false;
 
     static Span columns(const Pixel16*, std::uint32_t width) { return {0, width}; }
-    static Span rows(const Pixel16*, std::uint32_t height) { return {0, height}; }
+    static Span rows(const Pixel16*, std::uint32_t height, bool) { return {0, height}; }
 
     ZR_INLINE static void square(Pixel16* dst, Stride, const Pixel16* src, Stride) { dst[0] = src[0]; }
 };
@@ -78,6 +83,7 @@ struct WordSquares {
     // rows did not.
     static constexpr bool kUnrolledBand = true;
     static constexpr std::uint32_t kBandRows = kThumb1 ? 32 : 24;
+    static constexpr std::uint32_t kCrowdedBandRows = 32;
     static constexpr std::uint32_t kTileColumns = 64;
     static constexpr bool kBandsOuter = false;
     static constexpr bool kPrefetchNextTile = false;
@@ -88,7 +94,7 @@ struct WordSquares {
     static bool fits(Stride dstStride, Stride srcStride) { return dstStride % 2 == 0 && srcStride % 2 == 0; }
     // From the first pixel that starts a word, whole pairs.
     static Span columns(const Pixel16* src, std::uint32_t width) { return alignedUnits<2>(src, width); }
-    static Span rows(const Pixel16* dst, std::uint32_t height) { return alignedUnits<2>(dst, height); }
+    static Span rows(const Pixel16* dst, std::uint32_t height, bool) { return alignedUnits<2>(dst, height); }
 
     // Source rows y and y + 1 into destination columns y and y + 1 of both
     // turned rows.
@@ -204,6 +210,7 @@ struct VectorSquares {
     static constexpr std::uint32_t kRows = 8;
     static constexpr bool kUnrolledBand = false;
     static constexpr std::uint32_t kBandRows = 128;
+    static constexpr std::uint32_t kCrowdedBandRows = 128;
     static constexpr std::uint32_t kTileColumns = 64;
     static constexpr bool kBandsOuter = !kNeon;
     static constexpr bool kPrefetchNextTile = !kNeon;
@@ -212,7 +219,7 @@ struct VectorSquares {
     using Rest = ScalarSquares;
 
     static Span columns(const Pixel16*, std::uint32_t width) { return {0, width / 8 * 8}; }
-    static Span rows(const Pixel16*, std::uint32_t height) { return {0, height / 8 * 8}; }
+    static Span rows(const Pixel16*, std::uint32_t height, bool) { return {0, height / 8 * 8}; }
 
     ZR_INLINE static void square(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride)
     {
@@ -251,9 +258,13 @@ struct VectorSquarePairs {
     static constexpr std::uint32_t kRows = 16;
     // 64 bytes of each destination row per visit, a Cortex-A line and two
     // ARM9 lines, in two calls written out per strip: a loop counting them
-    // would cost more instructions than the calls' own set-up.
+    // would cost more instructions than the calls' own set-up. Where
+    // destination rows crowd, twice that: a display driver's band of up to
+    // 64 rows goes in one visit, and leaves no line for a later band to
+    // complete where its framebuffer's rows do not start on lines.
     static constexpr bool kUnrolledBand = true;
     static constexpr std::uint32_t kBandRows = 32;
+    static constexpr std::uint32_t kCrowdedBandRows = 64;
     static constexpr std::uint32_t kTileColumns = 128;
     static constexpr bool kBandsOuter = false;
     static constexpr bool kPrefetchNextTile = false;
@@ -267,11 +278,16 @@ struct VectorSquarePairs {
     // as a display driver's bands are, start at their first row: the rows
     // that starting on a line leaves at either end go to the smaller kinds,
     // at several times a pair's cost, which so few pairs do not make up for.
+    // So do blocks of four pairs where the plan keeps the lines that bands
+    // leave part written: there the smaller kinds' passes along the block
+    // would write again the lines at both ends of every destination row,
+    // which bands that start off lines leave cached for each other.
     static Span columns(const Pixel16* src, std::uint32_t width) { return alignedUnits<8>(src, width); }
-    static Span rows(const Pixel16* dst, std::uint32_t height)
+    static Span rows(const Pixel16* dst, std::uint32_t height, bool bandsKeepLines)
     {
-        if (height < 4 * kRows)
-            return {0, height / kRows * kRows};
+        const std::uint32_t pairs = height / kRows;
+        if (pairs < 4 || (pairs == 4 && bandsKeepLines))
+            return {0, pairs * kRows};
         return alignedUnits<kRows>(dst, height);
     }
 

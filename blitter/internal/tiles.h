@@ -148,19 +148,21 @@ ZR_INLINE void transposeBands(Pixel16* dst, Stride dstStride, const Pixel16* src
 }
 
 // Where the first of a run of spans from `begin` ends: at the first
-// boundary of `boundary` pixels of `base` that leaves a whole number of
-// `Granularity` pixels, or `period` pixels on when the first whole unit
-// would not fit before it. `boundary` and `Granularity` are powers of two,
-// so that masks do the arithmetic and no level of optimisation leaves a
-// division helper to call.
+// boundary of `boundary` pixels of `base` after `begin`, where a whole number
+// of `Granularity` pixels reaches it; `period` pixels on otherwise (`begin`
+// on a boundary, or off the units that reach one, where a shorter first span
+// would only add a span). `boundary` and `Granularity` are powers of two,
+// the boundary no smaller, so that masks do the arithmetic and no level of
+// optimisation leaves a division helper to call.
 template <std::uint32_t Granularity>
 std::uint32_t firstSpanEnd(
     const Pixel16* base, std::uint32_t begin, std::uint32_t boundary, std::uint32_t period)
 {
     static_assert((Granularity & (Granularity - 1)) == 0, "a power of two");
     const std::uint32_t past = std::uint32_t(pixelIndex(base) + begin) & (boundary - 1);
-    const std::uint32_t toBoundary = past == 0 ? period : (boundary - past) & ~(Granularity - 1);
-    return begin + (toBoundary != 0 ? toBoundary : period);
+    const std::uint32_t toBoundary = boundary - past;
+    const bool reached = past != 0 && (toBoundary & (Granularity - 1)) == 0;
+    return begin + (reached ? toBoundary : period);
 }
 
 // Spans from `begin` to `end`: the first up to `firstEnd`, the others
@@ -257,10 +259,9 @@ template <std::uint32_t Unit> std::uint32_t rowsKept(Stride stride, std::uint32_
 // price of not thrashing the 4-way caches.
 constexpr std::uint32_t kShortestBand = 4;
 
-// The tallest band a kind takes: its own, or a destination line's pixels
-// where that is more.
+// The tallest band a kind takes.
 template <class Squares>
-constexpr std::uint32_t kTallestBand = Squares::kBandRows > kLinePixels ? Squares::kBandRows : kLinePixels;
+constexpr std::uint32_t kTallestBand = std::max(Squares::kBandRows, Squares::kCrowdedBandRows);
 
 // A band this tall leaves part written no more than two of the five lines
 // or more that it writes of each destination row.
@@ -277,18 +278,19 @@ constexpr std::uint32_t kNarrowestTile = 32 / sizeof(Pixel16);
 
 // The traversal's policy, from the two pitches alone. Bands are as tall as
 // the kind's, or where the destination rows of a tile crowd the sets of the
-// least cache, a destination line tall, so that each visit fills whole
-// lines and none waits in the cache to be completed; but no taller than the
-// least cache keeps rows of the source pitch, and no shorter than
-// kShortestBand. Where a band then leaves lines part written (it is shorter
-// than a line, or the destination rows are not whole lines apart, so that
-// every other row's lines straddle the band's edges), the next band
-// completes them: tiles go one by one, each from the top down, and are cut
-// as narrow as the least cache keeps their destination rows where these
-// crowd, if that is a line of source pixels or more, or to kNarrowestTile
-// (see there). Where the least cache keeps fewer, the lines a band leaves
-// are not all kept (`keepsLines`). Bands that fill whole lines, or leave
-// few part written, go band by band instead where the kind asks for it.
+// least cache, as its crowded bands (a destination line or more), so that
+// each visit fills whole lines and none waits in the cache to be completed;
+// but no taller than the least cache keeps rows of the source pitch, and no
+// shorter than kShortestBand. Where a band then leaves lines part written
+// (it is shorter than a line, or the destination rows are not whole lines
+// apart, so that every other row's lines straddle the band's edges), the
+// next band completes them: tiles go one by one, each from the top down, and
+// are cut as narrow as the least cache keeps their destination rows where
+// these crowd, if that is a line of source pixels or more, or to
+// kNarrowestTile (see there). Where the least cache keeps fewer, the lines a
+// band leaves are not all kept (`keepsLines`). Bands that fill whole lines,
+// or leave few part written, go band by band instead where the kind asks for
+// it.
 struct Plan {
     std::uint32_t bandRows, tileColumns;
     bool bandsOuter, keepsLines;
@@ -297,7 +299,7 @@ template <class Squares> Plan planFor(Stride dstStride, Stride srcStride)
 {
     const std::uint32_t dstRowsKept = rowsKept<Squares::kColumns>(dstStride, Squares::kTileColumns);
     const bool dstRowsCrowd = dstRowsKept < Squares::kTileColumns;
-    const std::uint32_t wanted = dstRowsCrowd ? kTallestBand<Squares> : Squares::kBandRows;
+    const std::uint32_t wanted = dstRowsCrowd ? Squares::kCrowdedBandRows : Squares::kBandRows;
     const std::uint32_t bandRows = std::max(kShortestBand, rowsKept<Squares::kRows>(srcStride, wanted));
     const bool wholeLines = bandRows >= kLinePixels && dstStride % Stride(kLinePixels) == 0;
     const bool fewPartLines = wholeLines || bandRows >= kManyLinesBand;
@@ -325,15 +327,14 @@ constexpr std::uint32_t bandBoundary(std::uint32_t bandRows)
 
 // dst[x * dstStride + y] = src[y * srcStride + x] for source columns
 // [columns.begin, columns.end) and rows [rows.begin, rows.end), both spans
-// multiples of the squares' size, in the order and the sizes of the plan.
+// multiples of the squares' size, in the order and the sizes of `plan`.
 // Tiles start on source lines, so that no source line is read by two tiles,
 // and bands where bandBoundary says. The spans come by reference: passed by
 // value, Thumb-1 builds at -O2 copy them with memcpy.
 template <class Squares>
 void transposeTiles(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, const Span& columns,
-    const Span& rows)
+    const Span& rows, const Plan& plan)
 {
-    const Plan plan = planFor<Squares>(dstStride, srcStride);
     const Spans tiles {columns.begin,
         firstSpanEnd<Squares::kColumns>(src, columns.begin, kLinePixels, plan.tileColumns), columns.end,
         plan.tileColumns};
@@ -460,7 +461,7 @@ void transposeBlockGroups(Pixel16* dst, Stride dstStride, const Pixel16* src, St
 // and rows that whole blocks leave; in tiles otherwise.
 template <class Squares>
 void transposeSquares(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride,
-    const Span& columns, const Span& rows)
+    const Span& columns, const Span& rows, const Plan& plan)
 {
     if constexpr (Squares::kBlockGroups) {
         const std::uint32_t blockColumns = (columns.end - columns.begin) / kBlockPixels;
@@ -469,17 +470,17 @@ void transposeSquares(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride
         const Pixel16* const blocksSrc = src + Stride(rows.begin) * srcStride + columns.begin;
         if (blockColumns >= 1 && blockRows >= 2
             && missesCrowdFewSets<Squares>(blocksDst, dstStride, blocksSrc, srcStride, rows.end - rows.begin,
-                planFor<Squares>(dstStride, srcStride).keepsLines)) {
+                plan.keepsLines)) {
             const Span blocks {columns.begin, columns.begin + blockColumns * kBlockPixels};
             transposeBlockGroups<Squares>(
                 blocksDst, dstStride, blocksSrc, srcStride, blockColumns, blockRows);
-            transposeTiles<Squares>(dst, dstStride, src, srcStride, {blocks.end, columns.end}, rows);
-            transposeTiles<Squares>(
-                dst, dstStride, src, srcStride, blocks, {rows.begin + blockRows * kBlockPixels, rows.end});
+            transposeTiles<Squares>(dst, dstStride, src, srcStride, {blocks.end, columns.end}, rows, plan);
+            transposeTiles<Squares>(dst, dstStride, src, srcStride, blocks,
+                {rows.begin + blockRows * kBlockPixels, rows.end}, plan);
             return;
         }
     }
-    transposeTiles<Squares>(dst, dstStride, src, srcStride, columns, rows);
+    transposeTiles<Squares>(dst, dstStride, src, srcStride, columns, rows, plan);
 }
 
 template <class Squares>
@@ -504,8 +505,9 @@ void transposeWith(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride sr
     std::uint32_t height)
 {
     const Span columns = Squares::columns(src, width);
-    const Span rows = Squares::rows(dst, height);
-    transposeSquares<Squares>(dst, dstStride, src, srcStride, columns, rows);
+    const Plan plan = planFor<Squares>(dstStride, srcStride);
+    const Span rows = Squares::rows(dst, height, plan.keepsLines || height <= plan.bandRows);
+    transposeSquares<Squares>(dst, dstStride, src, srcStride, columns, rows, plan);
     if constexpr (!std::is_same_v<Squares, PixelSquares>) {
         const auto rest = [&](Span restColumns, Span restRows) {
             if (restColumns.begin < restColumns.end && restRows.begin < restRows.end)

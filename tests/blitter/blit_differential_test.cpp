@@ -145,22 +145,26 @@ TEST(BlockDifferential, FastPathsMatchTheModelAtEveryAlignment)
 
 // Pitches that put rows into few cache sets, as framebuffers 512, 1024 and
 // 2048 pixels wide do (rows of 1, 2 and 4 KiB, forwards and backwards, and
-// of 6 KiB), for which the turns take shorter bands, and x86 turns groups
-// of 32 x 32 blocks: bands and groups whole and in part, and the rows and
-// columns that whole blocks leave, into destinations packed, reversed and
-// 512 and 1024 pixels wide (where tiles are cut narrower).
+// of 6 KiB, and packed sources beside them), for which the turns take
+// shorter bands, and x86 turns groups of 32 x 32 blocks: bands and groups
+// whole and in part, and the rows and columns that whole blocks leave, into
+// destinations packed, reversed and 512 and 1024 pixels wide (where tiles
+// are cut narrower and bands are taller), on and off the destination's
+// lines.
 TEST(BlockDifferential, PitchesThatCrowdCacheSetsMatchTheModel)
 {
     Failures failures;
     for (bool clockwise : {true, false}) {
         for (std::uint32_t blockWidth : {40u, 296u}) {
-            for (std::uint32_t blockHeight : {64u, 97u, 264u}) {
-                const int h = int(blockHeight);
-                for (std::int32_t srcPitch : {512, 1024, 2048, -2048, 3072}) {
+            for (std::uint32_t blockHeight : {64u, 97u, 112u, 264u}) {
+                const int h = int(blockHeight), w = int(blockWidth);
+                for (std::int32_t srcPitch : {w, 512, 1024, 2048, -2048, 3072}) {
                     for (std::int32_t dstPitch : {h, -h - 1, 512, 1024}) {
-                        const BlockCase c {clockwise, std::uint32_t(dstPitch), std::uint32_t(srcPitch),
-                            blockWidth, blockHeight};
-                        failures.check(c, blockMatchesModel);
+                        for (std::int64_t dstShift : {0, 4}) {
+                            const BlockCase c {clockwise, std::uint32_t(dstPitch), std::uint32_t(srcPitch),
+                                blockWidth, blockHeight, dstShift};
+                            failures.check(c, blockMatchesModel);
+                        }
                     }
                 }
             }
