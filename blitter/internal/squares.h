@@ -77,10 +77,11 @@ struct WordSquares {
     // Thumb-1, whose eight low registers GCC fills with eight squares and
     // an instruction a square more than they need, the strips are written in
     // assembly, sixteen squares each: 64 bytes per visit, two whole ARM9
-    // lines, and a fifth fewer strips to step between. Tiles of 64 columns:
-    // the lines that a band leaves half written on 64 destination rows stay
-    // in a 4-way cache of 64-byte lines for the next band, where those of 128
-    // rows did not.
+    // lines, and a fifth fewer strips to step between. Where destination
+    // rows crowd, 32 rows in both: a 64-byte line per visit; taller strips
+    // spill registers on ARM. Tiles of 64 columns: the lines that a band
+    // leaves half written on 64 destination rows stay in a 4-way cache of
+    // 64-byte lines for the next band, where those of 128 rows did not.
     static constexpr bool kUnrolledBand = true;
     static constexpr std::uint32_t kBandRows = kThumb1 ? 32 : 24;
     static constexpr std::uint32_t kCrowdedBandRows = 32;
