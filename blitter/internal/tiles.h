@@ -276,6 +276,12 @@ constexpr std::uint32_t kManyLinesBand = 4 * kLinePixels;
 // than this, so that each leaves most of every line to the bands after it.
 constexpr std::uint32_t kNarrowestTile = 32 / sizeof(Pixel16);
 
+// The widest tile whose bands leave lines part written: the lines that a
+// band leaves half written on 64 destination rows stay in a 4-way cache of
+// 64-byte lines for the next band, where those of 128 rows, and the source
+// lines that a band of them reads, do not all stay.
+constexpr std::uint32_t kPartLinesTile = 64;
+
 // The traversal's policy, from the two pitches alone. Bands are as tall as
 // the kind's, or where the destination rows of a tile crowd the sets of the
 // least cache, as its crowded bands (a destination line or more), so that
@@ -284,13 +290,13 @@ constexpr std::uint32_t kNarrowestTile = 32 / sizeof(Pixel16);
 // shorter than kShortestBand. Where a band then leaves lines part written
 // (it is shorter than a line, or the destination rows are not whole lines
 // apart, so that every other row's lines straddle the band's edges), the
-// next band completes them: tiles go one by one, each from the top down, and
-// are cut as narrow as the least cache keeps their destination rows where
-// these crowd, if that is a line of source pixels or more, or to
-// kNarrowestTile (see there). Where the least cache keeps fewer, the lines a
-// band leaves are not all kept (`keepsLines`). Bands that fill whole lines,
-// or leave few part written, go band by band instead where the kind asks for
-// it.
+// next band completes them: tiles go one by one, each from the top down, no
+// wider than kPartLinesTile where the destination rows do not crowd, and
+// where they do, cut as narrow as the least cache keeps them, if that is a
+// line of source pixels or more, or to kNarrowestTile (see there). Where the
+// least cache keeps fewer, the lines a band leaves are not all kept
+// (`keepsLines`). Bands that fill whole lines, or leave few part written, go
+// band by band instead where the kind asks for it.
 struct Plan {
     std::uint32_t bandRows, tileColumns;
     bool bandsOuter, keepsLines;
@@ -307,7 +313,9 @@ template <class Squares> Plan planFor(Stride dstStride, Stride srcStride)
     const bool narrowestTiles = dstRowsKept < kNarrowestTile && bandRows < kNarrowestTile
         && kNarrowestTile < Squares::kTileColumns && rowsKeptInLargeLines(dstStride) >= kNarrowestTile;
     const bool narrowTiles = dstRowsCrowd && !wholeLines && (lineTiles || narrowestTiles);
-    const std::uint32_t tileColumns = !narrowTiles ? Squares::kTileColumns
+    constexpr std::uint32_t kPartLinesTileColumns = std::min(Squares::kTileColumns, kPartLinesTile);
+    const std::uint32_t wideTile = wholeLines || dstRowsCrowd ? Squares::kTileColumns : kPartLinesTileColumns;
+    const std::uint32_t tileColumns = !narrowTiles ? wideTile
         : lineTiles                                ? dstRowsKept
                                                    : kNarrowestTile;
     return {bandRows, tileColumns, Squares::kBandsOuter && fewPartLines,
