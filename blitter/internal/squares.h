@@ -79,9 +79,8 @@ struct WordSquares {
     // assembly, sixteen squares each: 64 bytes per visit, two whole ARM9
     // lines, and a fifth fewer strips to step between. Where destination
     // rows crowd, 32 rows in both: a 64-byte line per visit; taller strips
-    // spill registers on ARM. Tiles of 64 columns: the lines that a band
-    // leaves half written on 64 destination rows stay in a 4-way cache of
-    // 64-byte lines for the next band, where those of 128 rows did not.
+    // spill registers on ARM. Tiles of 64 columns, as kPartLinesTile in
+    // tiles.h asks for wherever bands leave lines part written.
     static constexpr bool kUnrolledBand = true;
     static constexpr std::uint32_t kBandRows = kThumb1 ? 32 : 24;
     static constexpr std::uint32_t kCrowdedBandRows = 32;
