@@ -40,7 +40,9 @@ template <std::uint32_t Unit> Span alignedUnits(const Pixel16* base, std::uint32
 // out per strip where `kUnrolledBand` says so, and with `kPrefetchNextTile`
 // each strip going band by band also asks for the source lines of the next
 // tile to its right; with `kStripsInAssembly` the kind writes a band's strips
-// itself (`strips<N>`). With `kBlockGroups`, pitches at which a strip's cache
+// itself (`strips<N>`); with `kUpwardStrips` every other strip goes from the
+// bottom up (`squareUpward`) where the least cache keeps fewer source rows
+// than a square has, in bands of one square. With `kBlockGroups`, pitches at which a strip's cache
 // misses would queue on a few sets, and which the plan cannot serve, take
 // groups of blocks instead (see tiles.h). What a kind cannot take goes to its
 // `Rest`.
@@ -56,6 +58,7 @@ struct PixelSquares {
     static constexpr bool kBandsOuter = false;
     static constexpr bool kPrefetchNextTile = false;
     static constexpr bool kStripsInAssembly = false;
+    static constexpr bool kUpwardStrips = false;
     static constexpr bool kBlockGroups = false;
 
     static Span columns(const Pixel16*, std::uint32_t width) { return {0, width}; }
@@ -88,6 +91,7 @@ struct WordSquares {
     static constexpr bool kBandsOuter = false;
     static constexpr bool kPrefetchNextTile = false;
     static constexpr bool kStripsInAssembly = kThumb1;
+    static constexpr bool kUpwardStrips = false;
     static constexpr bool kBlockGroups = false;
     using Rest = PixelSquares;
 
@@ -215,6 +219,7 @@ struct VectorSquares {
     static constexpr bool kBandsOuter = !kNeon;
     static constexpr bool kPrefetchNextTile = !kNeon;
     static constexpr bool kStripsInAssembly = false;
+    static constexpr bool kUpwardStrips = false;
     static constexpr bool kBlockGroups = !kNeon;
     using Rest = ScalarSquares;
 
@@ -233,10 +238,21 @@ struct VectorSquares {
 // Two 8 x 8 squares, the second eight source rows below the first, as one
 // 8 x 16 block: each destination row gets its 32 bytes from both in a row,
 // four rows at a time, so that an ARM9-class write buffer with four open
-// runs merges them. Out of line: a leaf whose twelve live vectors fit the
-// registers a call may clobber, so that it saves none, and whose straight
-// code steps each pointer by its pitch; inlined into a loop, the compiler
-// would give each of its rows an induction variable of its own.
+// runs merges them. The stores after the upper square's first four rows:
+ZR_INLINE void storeRestOfPair(Pixel16* dst, Stride dstStride, const Rows8& upper, const Rows8& lower)
+{
+    storeRows<0, 4>(dst + 8, dstStride, lower);
+    keepOrder();
+    storeRows<4, 4>(dst, dstStride, upper);
+    keepOrder();
+    storeRows<4, 4>(dst + 8, dstStride, lower);
+}
+
+// Top down. Out of line: a leaf whose twelve live vectors fit the registers a
+// call may clobber, so that it saves none (the upper square's first rows are
+// stored before the lower square is loaded), and whose straight code steps
+// each pointer by its pitch; inlined into a loop, the compiler would give
+// each of its rows an induction variable of its own.
 __attribute__((noinline)) void transposeSquarePair(
     Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride)
 {
@@ -246,11 +262,26 @@ __attribute__((noinline)) void transposeSquarePair(
     keepOrder();
     Rows8 lower = loadRows(src + 8 * srcStride, srcStride);
     transposeRows(lower);
-    storeRows<0, 4>(dst + 8, dstStride, lower);
+    storeRestOfPair(dst, dstStride, upper, lower);
+}
+
+// Bottom up: the lower square's rows are read first, and the stores go as
+// above. Where a strip's source rows overflow the sets they fall into, the
+// strip before it, top down, left its lower rows' lines cached, which the
+// lower square then finds before the upper one evicts them. Both squares are
+// in registers when the stores start, sixteen vectors, half of them saved and
+// restored by the call.
+__attribute__((noinline)) void transposeSquarePairUpward(
+    Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride)
+{
+    Rows8 lower = loadRows(src + 8 * srcStride, srcStride);
+    transposeRows(lower);
     keepOrder();
-    storeRows<4, 4>(dst, dstStride, upper);
+    Rows8 upper = loadRows(src, srcStride);
+    transposeRows(upper);
+    storeRows<0, 4>(dst, dstStride, upper);
     keepOrder();
-    storeRows<4, 4>(dst + 8, dstStride, lower);
+    storeRestOfPair(dst, dstStride, upper, lower);
 }
 
 struct VectorSquarePairs {
@@ -269,6 +300,7 @@ struct VectorSquarePairs {
     static constexpr bool kBandsOuter = false;
     static constexpr bool kPrefetchNextTile = false;
     static constexpr bool kStripsInAssembly = false;
+    static constexpr bool kUpwardStrips = true;
     static constexpr bool kBlockGroups = false;
     using Rest = VectorSquares;   // for the last eight rows
 
@@ -294,6 +326,10 @@ struct VectorSquarePairs {
     ZR_INLINE static void square(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride)
     {
         transposeSquarePair(dst, dstStride, src, srcStride);
+    }
+    ZR_INLINE static void squareUpward(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride)
+    {
+        transposeSquarePairUpward(dst, dstStride, src, srcStride);
     }
 };
 #endif

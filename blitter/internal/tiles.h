@@ -49,19 +49,27 @@ ZR_INLINE void transposeRun(Pixel16* dst, Stride dstStride, const Pixel16* src, 
 // out-of-line function per height, without a loop around the run, so that
 // the compiler keeps the run's addressing in registers instead of an
 // induction variable per source row; and without a loop over bands, whose
-// values would take those registers.
-template <class Squares, std::size_t N>
+// values would take those registers. With `Alternate`, in bands of one
+// square, every other strip goes upward.
+template <class Squares, std::size_t N, bool Alternate>
 __attribute__((noinline)) void transposeUnrolledBand(
     Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t columns)
 {
+    static_assert(!Alternate || N == 1, "bands of one square");
     if constexpr (Squares::kStripsInAssembly)
         Squares::template strips<N>(dst, dstStride, src, srcStride, columns);
     else {
         const Stride dstStripRows = Stride(Squares::kColumns) * dstStride;
         Stride dstStrip = 0, srcStrip = 0;
         for (std::uint32_t x = 0; x < columns;
-             x += Squares::kColumns, dstStrip += dstStripRows, srcStrip += Squares::kColumns)
+             x += Squares::kColumns, dstStrip += dstStripRows, srcStrip += Squares::kColumns) {
+            if constexpr (Alternate)
+                if ((x & Squares::kColumns) != 0) {
+                    Squares::squareUpward(dst + dstStrip, dstStride, src + srcStrip, srcStride);
+                    continue;
+                }
             transposeRun<Squares, N>(dst + dstStrip, dstStride, src + srcStrip, srcStride);
+        }
     }
 }
 
@@ -126,17 +134,20 @@ __attribute__((noinline)) void transposeLoopedBands(Pixel16* dst, Stride dstStri
 // `bands` bands of `squares` squares of rows each, 1 to kTallestBand /
 // kRows, one below the other, of one tile: a call per band of the unrolled
 // heights, picked once from a table of functions rather than by a switch,
-// which Thumb-1 builds lower to a call of a libgcc helper; one call for all
-// of them with a loop down each strip.
+// which Thumb-1 builds lower to a call of a libgcc helper, with every other
+// strip upward where `alternate` says so and the kind has such strips; one
+// call for all of them with a loop down each strip.
 template <class Squares, std::size_t... Height>
 ZR_INLINE void transposeBands(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride,
-    std::uint32_t columns, std::uint32_t squares, std::uint32_t bands, bool prefetchNext,
+    std::uint32_t columns, std::uint32_t squares, std::uint32_t bands, bool prefetchNext, bool alternate,
     std::index_sequence<Height...>)
 {
     if constexpr (Squares::kUnrolledBand) {
         using Band = void (*)(Pixel16*, Stride, const Pixel16*, Stride, std::uint32_t);
-        static constexpr Band kBands[] = {transposeUnrolledBand<Squares, Height + 1>...};
-        const Band band = kBands[squares - 1];
+        static constexpr Band kBands[2][sizeof...(Height)]
+            = {{transposeUnrolledBand<Squares, Height + 1, false>...},
+                {transposeUnrolledBand<Squares, Height + 1, Squares::kUpwardStrips && Height == 0>...}};
+        const Band band = kBands[alternate][squares - 1];
         forEachBand(bands, squares * Squares::kRows, srcStride,
             [&](Stride dstBand, Stride srcBand)
                 ZR_INLINE_LAMBDA { band(dst + dstBand, dstStride, src + srcBand, srcStride, columns); });
@@ -296,10 +307,13 @@ constexpr std::uint32_t kPartLinesTile = 64;
 // line of source pixels or more, or to kNarrowestTile (see there). Where the
 // least cache keeps fewer, the lines a band leaves are not all kept
 // (`keepsLines`). Bands that fill whole lines, or leave few part written, go
-// band by band instead where the kind asks for it.
+// band by band instead where the kind asks for it. Where the least cache
+// keeps fewer source rows than a square has, bands are one square tall and
+// every other strip goes upward, so that it starts with the rows whose lines
+// the strip before it read last (`alternateStrips`).
 struct Plan {
     std::uint32_t bandRows, tileColumns;
-    bool bandsOuter, keepsLines;
+    bool bandsOuter, keepsLines, alternateStrips;
 };
 template <class Squares> Plan planFor(Stride dstStride, Stride srcStride)
 {
@@ -319,7 +333,8 @@ template <class Squares> Plan planFor(Stride dstStride, Stride srcStride)
         : lineTiles                                ? dstRowsKept
                                                    : kNarrowestTile;
     return {bandRows, tileColumns, Squares::kBandsOuter && fewPartLines,
-        !dstRowsCrowd || wholeLines || dstRowsKept >= tileColumns};
+        !dstRowsCrowd || wholeLines || dstRowsKept >= tileColumns,
+        Squares::kUpwardStrips && rowsKept<1>(srcStride, Squares::kRows) < Squares::kRows};
 }
 
 // Where bands start: on multiples of the largest power of two of pixels
@@ -353,7 +368,7 @@ void transposeTiles(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride s
                            std::uint32_t bandRows, std::uint32_t count) ZR_INLINE_LAMBDA {
         transposeBands<Squares>(dst + Stride(tile) * dstStride + band, dstStride,
             src + Stride(band) * srcStride + tile, srcStride, tileColumns, bandRows / Squares::kRows, count,
-            plan.bandsOuter && tile + tileColumns < columns.end,
+            plan.bandsOuter && tile + tileColumns < columns.end, plan.alternateStrips,
             std::make_index_sequence<kTallestBand<Squares> / Squares::kRows>());
     };
     if (Squares::kBandsOuter && plan.bandsOuter)
