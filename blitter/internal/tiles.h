@@ -134,9 +134,10 @@ __attribute__((noinline)) void transposeLoopedBands(Pixel16* dst, Stride dstStri
 // `bands` bands of `squares` squares of rows each, 1 to kTallestBand /
 // kRows, one below the other, of one tile: a call per band of the unrolled
 // heights, picked once from a table of functions rather than by a switch,
-// which Thumb-1 builds lower to a call of a libgcc helper, with every other
-// strip upward where `alternate` says so and the kind has such strips; one
-// call for all of them with a loop down each strip.
+// which Thumb-1 builds lower to a call of a libgcc helper (or, where
+// `alternate` says so and the kind has such strips, the band of one square
+// with every other strip upward); one call for all of them with a loop down
+// each strip.
 template <class Squares, std::size_t... Height>
 ZR_INLINE void transposeBands(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride,
     std::uint32_t columns, std::uint32_t squares, std::uint32_t bands, bool prefetchNext, bool alternate,
@@ -144,10 +145,9 @@ ZR_INLINE void transposeBands(Pixel16* dst, Stride dstStride, const Pixel16* src
 {
     if constexpr (Squares::kUnrolledBand) {
         using Band = void (*)(Pixel16*, Stride, const Pixel16*, Stride, std::uint32_t);
-        static constexpr Band kBands[2][sizeof...(Height)]
-            = {{transposeUnrolledBand<Squares, Height + 1, false>...},
-                {transposeUnrolledBand<Squares, Height + 1, Squares::kUpwardStrips && Height == 0>...}};
-        const Band band = kBands[alternate][squares - 1];
+        static constexpr Band kBands[] = {transposeUnrolledBand<Squares, Height + 1, false>...};
+        static constexpr Band kAlternating = transposeUnrolledBand<Squares, 1, Squares::kUpwardStrips>;
+        const Band band = Squares::kUpwardStrips && alternate ? kAlternating : kBands[squares - 1];
         forEachBand(bands, squares * Squares::kRows, srcStride,
             [&](Stride dstBand, Stride srcBand)
                 ZR_INLINE_LAMBDA { band(dst + dstBand, dstStride, src + srcBand, srcStride, columns); });
@@ -253,11 +253,17 @@ inline std::uint32_t rowsKeptInLargeLines(Stride stride)
 }
 
 // How many rows `stride` pixels apart the least cache keeps, at most
-// `most`, in whole units of `Unit` rows (a constant: no division helper).
-template <std::uint32_t Unit> std::uint32_t rowsKept(Stride stride, std::uint32_t most)
+// `most`.
+inline std::uint32_t rowsKept(Stride stride, std::uint32_t most)
 {
-    const std::uint32_t rows = std::min(
+    return std::min(
         {most, rowsThatFit(strideBytes(stride), kSmallWayBytes, kSmallWays), rowsKeptInLargeLines(stride)});
+}
+
+// `rows` in whole units of `Unit` rows, one at least (a constant: no
+// division helper).
+template <std::uint32_t Unit> std::uint32_t wholeUnits(std::uint32_t rows)
+{
     return rows < Unit ? Unit : rows / Unit * Unit;
 }
 
@@ -317,10 +323,12 @@ struct Plan {
 };
 template <class Squares> Plan planFor(Stride dstStride, Stride srcStride)
 {
-    const std::uint32_t dstRowsKept = rowsKept<Squares::kColumns>(dstStride, Squares::kTileColumns);
+    const std::uint32_t dstRowsKept
+        = wholeUnits<Squares::kColumns>(rowsKept(dstStride, Squares::kTileColumns));
     const bool dstRowsCrowd = dstRowsKept < Squares::kTileColumns;
     const std::uint32_t wanted = dstRowsCrowd ? Squares::kCrowdedBandRows : Squares::kBandRows;
-    const std::uint32_t bandRows = std::max(kShortestBand, rowsKept<Squares::kRows>(srcStride, wanted));
+    const std::uint32_t srcRowsKept = rowsKept(srcStride, wanted);
+    const std::uint32_t bandRows = std::max(kShortestBand, wholeUnits<Squares::kRows>(srcRowsKept));
     const bool wholeLines = bandRows >= kLinePixels && dstStride % Stride(kLinePixels) == 0;
     const bool fewPartLines = wholeLines || bandRows >= kManyLinesBand;
     const bool lineTiles = dstRowsKept >= kLinePixels;
@@ -334,7 +342,7 @@ template <class Squares> Plan planFor(Stride dstStride, Stride srcStride)
                                                    : kNarrowestTile;
     return {bandRows, tileColumns, Squares::kBandsOuter && fewPartLines,
         !dstRowsCrowd || wholeLines || dstRowsKept >= tileColumns,
-        Squares::kUpwardStrips && rowsKept<1>(srcStride, Squares::kRows) < Squares::kRows};
+        Squares::kUpwardStrips && srcRowsKept < Squares::kRows};
 }
 
 // Where bands start: on multiples of the largest power of two of pixels
