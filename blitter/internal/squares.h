@@ -42,10 +42,14 @@ template <std::uint32_t Unit> Span alignedUnits(const Pixel16* base, std::uint32
 // tile to its right; with `kStripsInAssembly` the kind writes a band's strips
 // itself (`strips<N>`); with `kUpwardStrips` every other strip goes from the
 // bottom up (`squareUpward`) where the least cache keeps fewer source rows
-// than a square has, in bands of one square. With `kBlockGroups`, pitches at which a strip's cache
-// misses would queue on a few sets, and which the plan cannot serve, take
-// groups of blocks instead (see tiles.h). What a kind cannot take goes to its
-// `Rest`.
+// than a square has, in bands of one square. With `kOverlappingEdges` the
+// rows that its `rows` leaves at either end of a block at least a square tall
+// go to one more square per tile at that end, over the first or last rows of
+// `rows` as well (their pixels written twice), instead of a pass of the next
+// smaller kind along the whole block. With `kBlockGroups`, pitches at which a
+// strip's cache misses would queue on a few sets, and which the plan cannot
+// serve, take groups of blocks instead (see tiles.h). What a kind cannot take
+// goes to its `Rest`.
 
 // One pixel at a time: any alignment, any pitch.
 struct PixelSquares {
@@ -59,6 +63,7 @@ struct PixelSquares {
     static constexpr bool kPrefetchNextTile = false;
     static constexpr bool kStripsInAssembly = false;
     static constexpr bool kUpwardStrips = false;
+    static constexpr bool kOverlappingEdges = false;
     static constexpr bool kBlockGroups = false;
 
     static Span columns(const Pixel16*, std::uint32_t width) { return {0, width}; }
@@ -92,6 +97,7 @@ struct WordSquares {
     static constexpr bool kPrefetchNextTile = false;
     static constexpr bool kStripsInAssembly = kThumb1;
     static constexpr bool kUpwardStrips = false;
+    static constexpr bool kOverlappingEdges = false;
     static constexpr bool kBlockGroups = false;
     using Rest = PixelSquares;
 
@@ -220,6 +226,7 @@ struct VectorSquares {
     static constexpr bool kPrefetchNextTile = !kNeon;
     static constexpr bool kStripsInAssembly = false;
     static constexpr bool kUpwardStrips = false;
+    static constexpr bool kOverlappingEdges = false;
     static constexpr bool kBlockGroups = !kNeon;
     using Rest = ScalarSquares;
 
@@ -301,8 +308,9 @@ struct VectorSquarePairs {
     static constexpr bool kPrefetchNextTile = false;
     static constexpr bool kStripsInAssembly = false;
     static constexpr bool kUpwardStrips = true;
+    static constexpr bool kOverlappingEdges = true;
     static constexpr bool kBlockGroups = false;
-    using Rest = VectorSquares;   // for the last eight rows
+    using Rest = VectorSquares;   // for the columns at either side, and blocks shorter than a pair
 
     // Strips start on half source lines and blocks on destination lines of an
     // ARM9 cache, so that tiles do not share source lines and each

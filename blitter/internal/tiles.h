@@ -360,12 +360,17 @@ constexpr std::uint32_t bandBoundary(std::uint32_t bandRows)
 // [columns.begin, columns.end) and rows [rows.begin, rows.end), both spans
 // multiples of the squares' size, in the order and the sizes of `plan`.
 // Tiles start on source lines, so that no source line is read by two tiles,
-// and bands where bandBoundary says. The spans come by reference: passed by
-// value, Thumb-1 builds at -O2 copy them with memcpy.
+// and bands where bandBoundary says. Where `covered` reaches beyond `rows`,
+// each tile also takes a square at that end of `covered`, over the rows
+// beside `rows` and the first or last of `rows` again, just before its first
+// band or after its last, so that the lines both write are cached for the
+// second. The spans come by reference: passed by value, Thumb-1 builds at -O2
+// copy them with memcpy.
 template <class Squares>
 void transposeTiles(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, const Span& columns,
-    const Span& rows, const Plan& plan)
+    const Span& rows, const Span& covered, const Plan& plan)
 {
+    static_assert(!Squares::kOverlappingEdges || !Squares::kBandsOuter, "edges go with their tile");
     const Spans tiles {columns.begin,
         firstSpanEnd<Squares::kColumns>(src, columns.begin, kLinePixels, plan.tileColumns), columns.end,
         plan.tileColumns};
@@ -388,9 +393,13 @@ void transposeTiles(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride s
     else {
         const SpanRuns bandRuns = runsOf(bands);
         forEachSpan(tiles, [&](std::uint32_t tile, std::uint32_t tileColumns) ZR_INLINE_LAMBDA {
+            if (covered.begin < rows.begin)
+                visit(tile, tileColumns, covered.begin, Squares::kRows, 1);
             forEachRun(bandRuns,
                 [&](std::uint32_t band, std::uint32_t bandRows, std::uint32_t count)
                     ZR_INLINE_LAMBDA { visit(tile, tileColumns, band, bandRows, count); });
+            if (covered.end > rows.end)
+                visit(tile, tileColumns, covered.end - Squares::kRows, Squares::kRows, 1);
         });
     }
 }
@@ -486,32 +495,35 @@ void transposeBlockGroups(Pixel16* dst, Stride dstStride, const Pixel16* src, St
     });
 }
 
-// The squares of `columns` x `rows`: in block groups where there are two
-// block rows or more and a strip's misses would go to a few sets, unless the
-// plan keeps the lines of such pitches itself; with tiles for the columns
-// and rows that whole blocks leave; in tiles otherwise.
+// The squares of `columns` x `rows`, and of the edges up to `covered` (see
+// transposeTiles): in block groups where there are two block rows or more
+// and a strip's misses would go to a few sets, unless the plan keeps the
+// lines of such pitches itself; with tiles for the columns and rows that
+// whole blocks leave; in tiles otherwise.
 template <class Squares>
 void transposeSquares(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride,
-    const Span& columns, const Span& rows, const Plan& plan)
+    const Span& columns, const Span& rows, const Span& covered, const Plan& plan)
 {
     if constexpr (Squares::kBlockGroups) {
         const std::uint32_t blockColumns = (columns.end - columns.begin) / kBlockPixels;
         const std::uint32_t blockRows = (rows.end - rows.begin) / kBlockPixels;
         Pixel16* const blocksDst = dst + Stride(columns.begin) * dstStride + rows.begin;
         const Pixel16* const blocksSrc = src + Stride(rows.begin) * srcStride + columns.begin;
+        static_assert(!Squares::kBlockGroups || !Squares::kOverlappingEdges, "block groups cover rows");
         if (blockColumns >= 1 && blockRows >= 2
             && missesCrowdFewSets<Squares>(blocksDst, dstStride, blocksSrc, srcStride, rows.end - rows.begin,
                 plan.keepsLines)) {
             const Span blocks {columns.begin, columns.begin + blockColumns * kBlockPixels};
             transposeBlockGroups<Squares>(
                 blocksDst, dstStride, blocksSrc, srcStride, blockColumns, blockRows);
-            transposeTiles<Squares>(dst, dstStride, src, srcStride, {blocks.end, columns.end}, rows, plan);
-            transposeTiles<Squares>(dst, dstStride, src, srcStride, blocks,
-                {rows.begin + blockRows * kBlockPixels, rows.end}, plan);
+            const Span blocksLeft {blocks.end, columns.end};
+            const Span rowsLeft {rows.begin + blockRows * kBlockPixels, rows.end};
+            transposeTiles<Squares>(dst, dstStride, src, srcStride, blocksLeft, rows, rows, plan);
+            transposeTiles<Squares>(dst, dstStride, src, srcStride, blocks, rowsLeft, rowsLeft, plan);
             return;
         }
     }
-    transposeTiles<Squares>(dst, dstStride, src, srcStride, columns, rows, plan);
+    transposeTiles<Squares>(dst, dstStride, src, srcStride, columns, rows, covered, plan);
 }
 
 template <class Squares>
@@ -529,8 +541,8 @@ void transposeWith<ScalarSquares>(Pixel16* dst, Stride dstStride, const Pixel16*
 }
 
 // The whole block with Squares where they fit, and what whole squares leave
-// (columns before and after them, rows above and below them) with the next
-// smaller kind.
+// (columns before and after them, rows above and below them unless the kind
+// covers those with overlapping squares) with the next smaller kind.
 template <class Squares>
 void transposeWith(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t width,
     std::uint32_t height)
@@ -538,7 +550,8 @@ void transposeWith(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride sr
     const Span columns = Squares::columns(src, width);
     const Plan plan = planFor<Squares>(dstStride, srcStride);
     const Span rows = Squares::rows(dst, height, plan.keepsLines || height <= plan.bandRows);
-    transposeSquares<Squares>(dst, dstStride, src, srcStride, columns, rows, plan);
+    const Span covered = Squares::kOverlappingEdges && height >= Squares::kRows ? Span {0, height} : rows;
+    transposeSquares<Squares>(dst, dstStride, src, srcStride, columns, rows, covered, plan);
     if constexpr (!std::is_same_v<Squares, PixelSquares>) {
         const auto rest = [&](Span restColumns, Span restRows) {
             if (restColumns.begin < restColumns.end && restRows.begin < restRows.end)
@@ -549,8 +562,8 @@ void transposeWith(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride sr
         };
         rest({0, columns.begin}, {0, height});
         rest({columns.end, width}, {0, height});
-        rest(columns, {0, rows.begin});
-        rest(columns, {rows.end, height});
+        rest(columns, {0, covered.begin});
+        rest(columns, {covered.end, height});
     }
 }
 
