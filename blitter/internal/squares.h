@@ -276,10 +276,10 @@ __attribute__((noinline)) void transposeSquarePair(
 // above. Where a strip's source rows overflow the sets they fall into, the
 // strip before it, top down, left its lower rows' lines cached, which the
 // lower square then finds before the upper one evicts them. Both squares are
-// in registers when the stores start, sixteen vectors, half of them saved and
-// restored by the call.
-__attribute__((noinline)) void transposeSquarePairUpward(
-    Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride)
+// in registers when the stores start, sixteen vectors, four more than a call
+// may clobber: inlined into the band (see squareUpward), which saves and
+// restores those once rather than once per pair.
+ZR_INLINE void transposeSquarePairUpward(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride)
 {
     Rows8 lower = loadRows(src + 8 * srcStride, srcStride);
     transposeRows(lower);
@@ -335,8 +335,13 @@ struct VectorSquarePairs {
     {
         transposeSquarePair(dst, dstStride, src, srcStride);
     }
+    // The pointers laundered, so that the compiler works out each row's
+    // address from them, as it does in a call, instead of giving each row an
+    // induction variable of its own in the band's loop.
     ZR_INLINE static void squareUpward(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride)
     {
+        launder(dst);
+        launder(src);
         transposeSquarePairUpward(dst, dstStride, src, srcStride);
     }
 };
