@@ -370,7 +370,7 @@ template <class Squares>
 void transposeTiles(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, const Span& columns,
     const Span& rows, const Span& covered, const Plan& plan)
 {
-    static_assert(!Squares::kOverlappingEdges || !Squares::kBandsOuter, "edges go with their tile");
+    static_assert(!(Squares::kOverlappingEdges && Squares::kBandsOuter), "band by band takes no edges");
     const Spans tiles {columns.begin,
         firstSpanEnd<Squares::kColumns>(src, columns.begin, kLinePixels, plan.tileColumns), columns.end,
         plan.tileColumns};
@@ -504,22 +504,23 @@ template <class Squares>
 void transposeSquares(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride,
     const Span& columns, const Span& rows, const Span& covered, const Plan& plan)
 {
+    static_assert(!(Squares::kBlockGroups && Squares::kOverlappingEdges), "block groups take no edges");
     if constexpr (Squares::kBlockGroups) {
         const std::uint32_t blockColumns = (columns.end - columns.begin) / kBlockPixels;
         const std::uint32_t blockRows = (rows.end - rows.begin) / kBlockPixels;
         Pixel16* const blocksDst = dst + Stride(columns.begin) * dstStride + rows.begin;
         const Pixel16* const blocksSrc = src + Stride(rows.begin) * srcStride + columns.begin;
-        static_assert(!Squares::kBlockGroups || !Squares::kOverlappingEdges, "block groups cover rows");
         if (blockColumns >= 1 && blockRows >= 2
             && missesCrowdFewSets<Squares>(blocksDst, dstStride, blocksSrc, srcStride, rows.end - rows.begin,
                 plan.keepsLines)) {
             const Span blocks {columns.begin, columns.begin + blockColumns * kBlockPixels};
             transposeBlockGroups<Squares>(
                 blocksDst, dstStride, blocksSrc, srcStride, blockColumns, blockRows);
-            const Span blocksLeft {blocks.end, columns.end};
-            const Span rowsLeft {rows.begin + blockRows * kBlockPixels, rows.end};
-            transposeTiles<Squares>(dst, dstStride, src, srcStride, blocksLeft, rows, rows, plan);
-            transposeTiles<Squares>(dst, dstStride, src, srcStride, blocks, rowsLeft, rowsLeft, plan);
+            const Span columnsPastBlocks {blocks.end, columns.end};
+            const Span rowsPastBlocks {rows.begin + blockRows * kBlockPixels, rows.end};
+            transposeTiles<Squares>(dst, dstStride, src, srcStride, columnsPastBlocks, rows, rows, plan);
+            transposeTiles<Squares>(
+                dst, dstStride, src, srcStride, blocks, rowsPastBlocks, rowsPastBlocks, plan);
             return;
         }
     }
