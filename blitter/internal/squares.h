@@ -46,10 +46,11 @@ template <std::uint32_t Unit> Span alignedUnits(const Pixel16* base, std::uint32
 // rows that its `rows` leaves at either end of a block at least a square tall
 // go to one more square per tile at that end, over the first or last rows of
 // `rows` as well (their pixels written twice), instead of a pass of the next
-// smaller kind along the whole block. With `kBlockGroups`, pitches at which a
-// strip's cache misses would queue on a few sets, and which the plan cannot
-// serve, take groups of blocks instead (see tiles.h). What a kind cannot take
-// goes to its `Rest`.
+// smaller kind along the whole block; and in blocks of one band the columns
+// that its `columns` leaves go to a tile one square wide at either end. With
+// `kBlockGroups`, pitches at which a strip's cache misses would queue on a few
+// sets, and which the plan cannot serve, take groups of blocks instead (see
+// tiles.h). What a kind cannot take goes to its `Rest`.
 
 // One pixel at a time: any alignment, any pitch.
 struct PixelSquares {
@@ -310,7 +311,7 @@ struct VectorSquarePairs {
     static constexpr bool kUpwardStrips = true;
     static constexpr bool kOverlappingEdges = true;
     static constexpr bool kBlockGroups = false;
-    using Rest = VectorSquares;   // for the columns at either side, and blocks shorter than a pair
+    using Rest = VectorSquares;   // blocks smaller than a pair, side columns of those taller than a band
 
     // Strips start on half source lines and blocks on destination lines of an
     // ARM9 cache, so that tiles do not share source lines and each

@@ -356,19 +356,27 @@ constexpr std::uint32_t bandBoundary(std::uint32_t bandRows)
     return boundary;
 }
 
+// The columns and rows that a kind's squares cover, overlapping edges
+// included (see transposeTiles).
+struct Cover {
+    Span columns, rows;
+};
+
 // dst[x * dstStride + y] = src[y * srcStride + x] for source columns
 // [columns.begin, columns.end) and rows [rows.begin, rows.end), both spans
 // multiples of the squares' size, in the order and the sizes of `plan`.
 // Tiles start on source lines, so that no source line is read by two tiles,
 // and bands where bandBoundary says. Where `covered` reaches beyond `rows`,
-// each tile also takes a square at that end of `covered`, over the rows
+// each tile also takes a square at that end of `covered.rows`, over the rows
 // beside `rows` and the first or last of `rows` again, just before its first
 // band or after its last, so that the lines both write are cached for the
-// second. The spans come by reference: passed by value, Thumb-1 builds at -O2
-// copy them with memcpy.
+// second; and where it reaches beyond `columns`, a tile one square wide at
+// that end of `covered.columns` goes first or last, the same way. The spans
+// come by reference: passed by value, Thumb-1 builds at -O2 copy them with
+// memcpy.
 template <class Squares>
 void transposeTiles(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, const Span& columns,
-    const Span& rows, const Span& covered, const Plan& plan)
+    const Span& rows, const Cover& covered, const Plan& plan)
 {
     static_assert(!(Squares::kOverlappingEdges && Squares::kBandsOuter), "band by band takes no edges");
     const Spans tiles {columns.begin,
@@ -392,15 +400,20 @@ void transposeTiles(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride s
         });
     else {
         const SpanRuns bandRuns = runsOf(bands);
-        forEachSpan(tiles, [&](std::uint32_t tile, std::uint32_t tileColumns) ZR_INLINE_LAMBDA {
-            if (covered.begin < rows.begin)
-                visit(tile, tileColumns, covered.begin, Squares::kRows, 1);
+        const auto visitTile = [&](std::uint32_t tile, std::uint32_t tileColumns) ZR_INLINE_LAMBDA {
+            if (covered.rows.begin < rows.begin)
+                visit(tile, tileColumns, covered.rows.begin, Squares::kRows, 1);
             forEachRun(bandRuns,
                 [&](std::uint32_t band, std::uint32_t bandRows, std::uint32_t count)
                     ZR_INLINE_LAMBDA { visit(tile, tileColumns, band, bandRows, count); });
-            if (covered.end > rows.end)
-                visit(tile, tileColumns, covered.end - Squares::kRows, Squares::kRows, 1);
-        });
+            if (covered.rows.end > rows.end)
+                visit(tile, tileColumns, covered.rows.end - Squares::kRows, Squares::kRows, 1);
+        };
+        if (covered.columns.begin < columns.begin)
+            visitTile(covered.columns.begin, Squares::kColumns);
+        forEachSpan(tiles, visitTile);
+        if (covered.columns.end > columns.end)
+            visitTile(covered.columns.end - Squares::kColumns, Squares::kColumns);
     }
 }
 
@@ -502,7 +515,7 @@ void transposeBlockGroups(Pixel16* dst, Stride dstStride, const Pixel16* src, St
 // whole blocks leave; in tiles otherwise.
 template <class Squares>
 void transposeSquares(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride,
-    const Span& columns, const Span& rows, const Span& covered, const Plan& plan)
+    const Span& columns, const Span& rows, const Cover& covered, const Plan& plan)
 {
     static_assert(!(Squares::kBlockGroups && Squares::kOverlappingEdges), "block groups take no edges");
     if constexpr (Squares::kBlockGroups) {
@@ -518,9 +531,10 @@ void transposeSquares(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride
                 blocksDst, dstStride, blocksSrc, srcStride, blockColumns, blockRows);
             const Span columnsPastBlocks {blocks.end, columns.end};
             const Span rowsPastBlocks {rows.begin + blockRows * kBlockPixels, rows.end};
-            transposeTiles<Squares>(dst, dstStride, src, srcStride, columnsPastBlocks, rows, rows, plan);
             transposeTiles<Squares>(
-                dst, dstStride, src, srcStride, blocks, rowsPastBlocks, rowsPastBlocks, plan);
+                dst, dstStride, src, srcStride, columnsPastBlocks, rows, {columnsPastBlocks, rows}, plan);
+            transposeTiles<Squares>(
+                dst, dstStride, src, srcStride, blocks, rowsPastBlocks, {blocks, rowsPastBlocks}, plan);
             return;
         }
     }
@@ -551,7 +565,12 @@ void transposeWith(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride sr
     const Span columns = Squares::columns(src, width);
     const Plan plan = planFor<Squares>(dstStride, srcStride);
     const Span rows = Squares::rows(dst, height, plan.keepsLines || height <= plan.bandRows);
-    const Span covered = Squares::kOverlappingEdges && height >= Squares::kRows ? Span {0, height} : rows;
+    // Edge columns only in blocks of one band: in taller ones an edge tile's
+    // pass down the block evicts the source lines it shares with the tile
+    // beside it before that tile reads them.
+    const bool edges = Squares::kOverlappingEdges && height >= Squares::kRows;
+    const bool edgeColumns = edges && height <= plan.bandRows && width >= Squares::kColumns;
+    const Cover covered {edgeColumns ? Span {0, width} : columns, edges ? Span {0, height} : rows};
     transposeSquares<Squares>(dst, dstStride, src, srcStride, columns, rows, covered, plan);
     if constexpr (!std::is_same_v<Squares, PixelSquares>) {
         const auto rest = [&](Span restColumns, Span restRows) {
@@ -561,10 +580,10 @@ void transposeWith(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride sr
                     src + Stride(restRows.begin) * srcStride + restColumns.begin, srcStride,
                     restColumns.end - restColumns.begin, restRows.end - restRows.begin);
         };
-        rest({0, columns.begin}, {0, height});
-        rest({columns.end, width}, {0, height});
-        rest(columns, {0, covered.begin});
-        rest(columns, {covered.end, height});
+        rest({0, covered.columns.begin}, {0, height});
+        rest({covered.columns.end, width}, {0, height});
+        rest(columns, {0, covered.rows.begin});
+        rest(columns, {covered.rows.end, height});
     }
 }
 
