@@ -541,6 +541,24 @@ void transposeSquares(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride
     transposeTiles<Squares>(dst, dstStride, src, srcStride, columns, rows, covered, plan);
 }
 
+// What the squares of a block of `width` x `height` cover, whose own
+// columns and rows are `columns` and `rows`: with overlapping edges, every
+// row of a block a square tall or more, and every column too where the block
+// is one band. In taller ones an edge tile's pass down the block would evict
+// the source lines it shares with the tile beside it before that tile reads
+// them.
+template <class Squares>
+Cover coverOf(std::uint32_t width, std::uint32_t height, const Span& columns, const Span& rows, const Plan& plan)
+{
+    if constexpr (Squares::kOverlappingEdges) {
+        if (height < Squares::kRows)
+            return {columns, rows};
+        const bool edgeColumns = height <= plan.bandRows && width >= Squares::kColumns;
+        return {edgeColumns ? Span {0, width} : columns, {0, height}};
+    } else
+        return {columns, rows};
+}
+
 template <class Squares>
 void transposeWith(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t width,
     std::uint32_t height);
@@ -565,12 +583,7 @@ void transposeWith(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride sr
     const Span columns = Squares::columns(src, width);
     const Plan plan = planFor<Squares>(dstStride, srcStride);
     const Span rows = Squares::rows(dst, height, plan.keepsLines || height <= plan.bandRows);
-    // Edge columns only in blocks of one band: in taller ones an edge tile's
-    // pass down the block evicts the source lines it shares with the tile
-    // beside it before that tile reads them.
-    const bool edges = Squares::kOverlappingEdges && height >= Squares::kRows;
-    const bool edgeColumns = edges && height <= plan.bandRows && width >= Squares::kColumns;
-    const Cover covered {edgeColumns ? Span {0, width} : columns, edges ? Span {0, height} : rows};
+    const Cover covered = coverOf<Squares>(width, height, columns, rows, plan);
     transposeSquares<Squares>(dst, dstStride, src, srcStride, columns, rows, covered, plan);
     if constexpr (!std::is_same_v<Squares, PixelSquares>) {
         const auto rest = [&](Span restColumns, Span restRows) {
