@@ -316,13 +316,12 @@ struct VectorSquarePairs {
     // Strips start on half source lines and blocks on destination lines of an
     // ARM9 cache, so that tiles do not share source lines and each
     // destination run fills whole lines; but blocks shorter than four pairs,
-    // as a display driver's bands are, start at their first row: the rows
-    // that starting on a line leaves at either end go to the smaller kinds,
-    // at several times a pair's cost, which so few pairs do not make up for.
-    // So do blocks of four pairs where the plan keeps the lines that bands
-    // leave part written: there the smaller kinds' passes along the block
-    // would write again the lines at both ends of every destination row,
-    // which bands that start off lines leave cached for each other.
+    // as a display driver's bands are, start at their first row: starting on
+    // a line would add an edge pair at each end of every tile (see
+    // kOverlappingEdges), which so few pairs do not make up for. So do
+    // blocks of four pairs where the plan keeps the lines that bands leave
+    // part written, since bands that start off lines leave those lines
+    // cached for each other.
     static Span columns(const Pixel16* src, std::uint32_t width) { return alignedUnits<8>(src, width); }
     static Span rows(const Pixel16* dst, std::uint32_t height, bool bandsKeepLines)
     {

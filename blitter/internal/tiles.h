@@ -550,13 +550,12 @@ void transposeSquares(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride
 template <class Squares>
 Cover coverOf(std::uint32_t width, std::uint32_t height, const Span& columns, const Span& rows, const Plan& plan)
 {
-    if constexpr (Squares::kOverlappingEdges) {
-        if (height < Squares::kRows)
-            return {columns, rows};
-        const bool edgeColumns = height <= plan.bandRows && width >= Squares::kColumns;
-        return {edgeColumns ? Span {0, width} : columns, {0, height}};
-    } else
-        return {columns, rows};
+    if constexpr (Squares::kOverlappingEdges)
+        if (height >= Squares::kRows) {
+            const bool edgeColumns = height <= plan.bandRows && width >= Squares::kColumns;
+            return {edgeColumns ? Span {0, width} : columns, {0, height}};
+        }
+    return {columns, rows};
 }
 
 template <class Squares>
