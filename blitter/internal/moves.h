@@ -242,6 +242,22 @@ ZR_INLINE Rows8 loadRows(const Pixel16* src, Stride srcStride)
     return r;
 }
 
+// The same rows read from the last up: `row` points at the last and is left
+// at the first.
+ZR_INLINE Rows8 loadRowsUpward(const Pixel16*& row, Stride srcStride)
+{
+    Rows8 r;
+    r.r7 = load8(row);
+    r.r6 = load8(row -= srcStride);
+    r.r5 = load8(row -= srcStride);
+    r.r4 = load8(row -= srcStride);
+    r.r3 = load8(row -= srcStride);
+    r.r2 = load8(row -= srcStride);
+    r.r1 = load8(row -= srcStride);
+    r.r0 = load8(row -= srcStride);
+    return r;
+}
+
 // Transposes the 8 x 8 pixels: three rounds of pairing row i with row i + 4
 // and interleaving them (a perfect shuffle). Written out in full: at -O2 a
 // loop over an array of vectors would keep them on the stack instead of in

@@ -273,19 +273,23 @@ __attribute__((noinline)) void transposeSquarePair(
     storeRestOfPair(dst, dstStride, upper, lower);
 }
 
-// Bottom up: the lower square's rows are read first, and the stores go as
-// above. Where a strip's source rows overflow the sets they fall into, the
-// strip before it, top down, left its lower rows' lines cached, which the
-// lower square then finds before the upper one evicts them. Both squares are
-// in registers when the stores start, sixteen vectors, four more than a call
-// may clobber: inlined into the band (see squareUpward), which saves and
-// restores those once rather than once per pair.
+// Bottom up: every row is read from the last up, the lower square's first,
+// and the stores go as above. Where a strip's source rows overflow the sets
+// they fall into, the strip before it, top down, left its last rows' lines
+// cached, which the lower square then finds before its own misses evict them
+// (read from its top, it would evict them first where a set keeps four), and
+// it leaves those of the first rows, where the next strip starts. Both
+// squares are in registers when the stores start, sixteen vectors, four more
+// than a call may clobber: inlined into the band (see squareUpward), which
+// saves and restores those once rather than once per pair.
 ZR_INLINE void transposeSquarePairUpward(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride)
 {
-    Rows8 lower = loadRows(src + 8 * srcStride, srcStride);
+    const Pixel16* row = src + 15 * srcStride;
+    Rows8 lower = loadRowsUpward(row, srcStride);
     transposeRows(lower);
     keepOrder();
-    Rows8 upper = loadRows(src, srcStride);
+    row -= srcStride;
+    Rows8 upper = loadRowsUpward(row, srcStride);
     transposeRows(upper);
     storeRows<0, 4>(dst, dstStride, upper);
     keepOrder();
