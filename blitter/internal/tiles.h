@@ -7,9 +7,9 @@
 // enough that the band's source lines stay cached while every strip of them
 // is read, band heights and tile widths planned from the two pitches
 // (planFor), tiles and bands in the order it picks; on x86, where both
-// pitches crowd a strip's lines into a few cache sets, groups of blocks
-// instead; and, where positions of the turned block coincide, a plain loop in
-// the defined order.
+// pitches crowd a strip's lines into a few cache sets that the plan's tiles
+// cannot keep, groups of blocks instead; and, where positions of the turned
+// block coincide, a plain loop in the defined order.
 
 #include "squares.h"
 
@@ -514,8 +514,8 @@ void transposeBlockGroups(Pixel16* dst, Stride dstStride, const Pixel16* src, St
 
 // The squares of `columns` x `rows`, and of the edges up to `covered` (see
 // transposeTiles): in block groups where there are two block rows or more
-// and a strip's misses would go to a few sets, unless the plan keeps the
-// lines of such pitches itself; with tiles for the columns and rows that
+// and a strip's misses would go to a few sets that the plan's tiles do not
+// keep (see missesCrowdFewSets); with tiles for the columns and rows that
 // whole blocks leave; in tiles otherwise.
 template <class Squares>
 void transposeSquares(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride,
