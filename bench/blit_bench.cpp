@@ -42,12 +42,12 @@ struct Image {
     std::size_t pixels() const { return std::size_t(width) * std::size_t(height); }
 };
 
-// Even sizes and odd ones beside them. Rows of 1024, 2048 or 4096 pixels, or
-// one pixel fewer or more, put the rows of a tile into a few cache sets. At
-// 2047x2049 the clockwise turn, and at its mirror 2049x2047 the
+// Even sizes and odd ones beside them. Rows of 1024, 2048, 3072 or 4096
+// pixels, or one pixel fewer or more, put the rows of a tile into a few cache
+// sets. At 2047x2049 the clockwise turn, and at its mirror 2049x2047 the
 // counter-clockwise one, moves every pixel by the same distance modulo 4 KiB.
 const Image kImages[] = {{640, 480}, {641, 479}, {1920, 1080}, {1024, 1024}, {2048, 1024}, {1024, 2048},
-    {2048, 2048}, {2047, 2049}, {2049, 2047}, {4096, 4096}, {4095, 4097}};
+    {1024, 3072}, {3072, 3072}, {2048, 2048}, {2047, 2049}, {2049, 2047}, {4096, 4096}, {4095, 4097}};
 
 // Extra pixels per destination row for the unturned copy that cannot be one memcpy.
 constexpr std::int32_t kPitchPadding = 64;

@@ -7,9 +7,9 @@
 // enough that the band's source lines stay cached while every strip of them
 // is read, band heights and tile widths planned from the two pitches
 // (planFor), tiles and bands in the order it picks; on x86, where both
-// pitches crowd a strip's lines into a few cache sets that the plan's tiles
-// cannot keep, groups of blocks instead; and, where positions of the turned
-// block coincide, a plain loop in the defined order.
+// pitches crowd a strip's lines into a few cache sets, groups of blocks
+// instead; and, where positions of the turned block coincide, a plain loop in
+// the defined order.
 
 #include "squares.h"
 
@@ -439,24 +439,20 @@ ZR_INLINE unsigned cacheSet(const Pixel16* p)
 
 // Whether the strips of a block of at least one by two blocks, `height`
 // rows, would send their misses to a few sets (see above): its first source
-// rows, as many as a band has, in one set, or in two where the caches of
-// 64-byte lines do not keep the destination rows of a tile either, unless the
-// plan keeps the lines that bands leave part written; or the destinations of
-// its first pixel and of those 31 pixels right and down within a set of their
-// sources.
+// rows, as many as a band has, in at most two sets where the plan does not
+// keep the lines of the pitches, or the destinations of its first pixel and
+// of those 31 pixels right and down within a set of their sources.
 template <class Squares>
 bool missesCrowdFewSets(const Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride,
-    std::uint32_t height, const Plan& plan)
+    std::uint32_t height, bool planKeepsLines)
 {
     std::uint64_t rowSets = 0;
     for (std::uint32_t y = 0; y < height && y < Squares::kBandRows; ++y)
         rowSets |= std::uint64_t(1) << cacheSet(src + Stride(y) * srcStride);
-    // Clearing the lowest bit leaves none where the rows hit one set, and
-    // clearing it again none where they hit two.
-    const std::uint64_t pastOneSet = rowSets & (rowSets - 1);
-    const std::uint64_t pastTwoSets = pastOneSet & (pastOneSet - 1);
-    const bool tileRowsStay = rowsKeptInLargeLines(dstStride) >= plan.tileColumns;
-    if (!plan.keepsLines && (pastOneSet == 0 || (pastTwoSets == 0 && !tileRowsStay)))
+    // Clearing the lowest bit twice leaves none where the rows hit two sets at most.
+    rowSets &= rowSets - 1;
+    rowSets &= rowSets - 1;
+    if (rowSets == 0 && !planKeepsLines)
         return true;
     // Whether pixel (x, y) moves to the set of its source or to one either side.
     const auto nextToSource = [&](std::uint32_t x, std::uint32_t y) {
@@ -514,8 +510,8 @@ void transposeBlockGroups(Pixel16* dst, Stride dstStride, const Pixel16* src, St
 
 // The squares of `columns` x `rows`, and of the edges up to `covered` (see
 // transposeTiles): in block groups where there are two block rows or more
-// and a strip's misses would go to a few sets that the plan's tiles do not
-// keep (see missesCrowdFewSets); with tiles for the columns and rows that
+// and a strip's misses would go to a few sets, unless the plan keeps the
+// lines of such pitches itself; with tiles for the columns and rows that
 // whole blocks leave; in tiles otherwise.
 template <class Squares>
 void transposeSquares(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride,
@@ -528,8 +524,8 @@ void transposeSquares(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride
         Pixel16* const blocksDst = dst + Stride(columns.begin) * dstStride + rows.begin;
         const Pixel16* const blocksSrc = src + Stride(rows.begin) * srcStride + columns.begin;
         if (blockColumns >= 1 && blockRows >= 2
-            && missesCrowdFewSets<Squares>(
-                blocksDst, dstStride, blocksSrc, srcStride, rows.end - rows.begin, plan)) {
+            && missesCrowdFewSets<Squares>(blocksDst, dstStride, blocksSrc, srcStride, rows.end - rows.begin,
+                plan.keepsLines)) {
             const Span blocks {columns.begin, columns.begin + blockColumns * kBlockPixels};
             transposeBlockGroups<Squares>(
                 blocksDst, dstStride, blocksSrc, srcStride, blockColumns, blockRows);
