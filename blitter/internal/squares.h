@@ -44,13 +44,14 @@ template <std::uint32_t Unit> Span alignedUnits(const Pixel16* base, std::uint32
 // bottom up (`squareUpward`) where the least cache keeps fewer source rows
 // than a square has, in bands of one square. With `kOverlappingEdges` the
 // rows that its `rows` leaves at either end of a block at least a square tall
-// go to one more square per tile at that end, over the first or last rows of
-// `rows` as well (their pixels written twice), instead of a pass of the next
-// smaller kind along the whole block; and in blocks of one band the columns
-// that its `columns` leaves go to a tile one square wide at either end. With
-// `kBlockGroups`, pitches at which a strip's cache misses would queue on a few
-// sets, and which the plan cannot serve, take groups of blocks instead (see
-// tiles.h). What a kind cannot take goes to its `Rest`.
+// go to one more square per tile at that end, of its `Rest` where that is tall
+// enough, over the first or last rows of `rows` as well (their pixels written
+// twice), instead of a pass of the next smaller kind along the whole block;
+// and in blocks of one band the columns that its `columns` leaves go to a
+// tile one square wide at either end. With `kBlockGroups`, pitches at which a
+// strip's cache misses would queue on a few sets, and which the plan cannot
+// serve, take groups of blocks instead (see tiles.h). What a kind cannot take
+// goes to its `Rest`.
 
 // One pixel at a time: any alignment, any pitch.
 struct PixelSquares {

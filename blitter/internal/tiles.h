@@ -362,18 +362,61 @@ struct Cover {
     Span columns, rows;
 };
 
+// `count` bands of `bandRows` rows from source row `band`, of the tile of
+// `tileColumns` source columns from column `tile`, with Squares (see
+// transposeBands).
+template <class Squares>
+ZR_INLINE void transposeBandsOfTile(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride,
+    std::uint32_t tile, std::uint32_t tileColumns, std::uint32_t band, std::uint32_t bandRows,
+    std::uint32_t count, bool prefetchNext, bool alternate)
+{
+    transposeBands<Squares>(dst + Stride(tile) * dstStride + band, dstStride,
+        src + Stride(band) * srcStride + tile, srcStride, tileColumns, bandRows / Squares::kRows, count,
+        prefetchNext, alternate, std::make_index_sequence<kTallestBand<Squares> / Squares::kRows>());
+}
+
+// One square of Kind at the start or the end of `covered`, as `edge` says,
+// in the tile of `tileColumns` source columns from column `tile`, every
+// other strip upward where `alternate` says so and the kind has such strips.
+template <class Kind>
+ZR_INLINE void transposeEdgeSquare(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride,
+    std::uint32_t tile, std::uint32_t tileColumns, const Span& edge, const Span& covered, bool alternate)
+{
+    const std::uint32_t band = edge.begin == covered.begin ? covered.begin : covered.end - Kind::kRows;
+    transposeBandsOfTile<Kind>(
+        dst, dstStride, src, srcStride, tile, tileColumns, band, Kind::kRows, 1, false, alternate);
+}
+
+// The rows `edge` of a tile, at the start or the end of `covered`: one
+// square reaching from that end over them and over the first or last rows of
+// the bands beside them, of the next smaller kind where its square is tall
+// enough, so that fewer pixels are written twice.
+template <class Squares>
+ZR_INLINE void transposeEdge(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride,
+    std::uint32_t tile, std::uint32_t tileColumns, const Span& edge, const Span& covered, bool alternate)
+{
+    if constexpr (Squares::kOverlappingEdges) {
+        using Smaller = typename Squares::Rest;
+        if (edge.end - edge.begin <= Smaller::kRows)
+            transposeEdgeSquare<Smaller>(
+                dst, dstStride, src, srcStride, tile, tileColumns, edge, covered, alternate);
+        else
+            transposeEdgeSquare<Squares>(
+                dst, dstStride, src, srcStride, tile, tileColumns, edge, covered, alternate);
+    }
+}
+
 // dst[x * dstStride + y] = src[y * srcStride + x] for source columns
 // [columns.begin, columns.end) and rows [rows.begin, rows.end), both spans
 // multiples of the squares' size, in the order and the sizes of `plan`.
 // Tiles start on source lines, so that no source line is read by two tiles,
 // and bands where bandBoundary says. Where `covered` reaches beyond `rows`,
-// each tile also takes a square at that end of `covered.rows`, over the rows
-// beside `rows` and the first or last of `rows` again, just before its first
-// band or after its last, so that the lines both write are cached for the
-// second; and where it reaches beyond `columns`, a tile one square wide at
-// that end of `covered.columns` goes first or last, the same way. The spans
-// come by reference: passed by value, Thumb-1 builds at -O2 copy them with
-// memcpy.
+// each tile also takes a square over the rows beside `rows` (transposeEdge),
+// just before its first band or after its last, so that the lines both write
+// are cached for the second; and where it reaches beyond `columns`, a tile
+// one square wide at that end of `covered.columns` goes first or last, the
+// same way. The spans come by reference: passed by value, Thumb-1 builds at
+// -O2 copy them with memcpy.
 template <class Squares>
 void transposeTiles(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, const Span& columns,
     const Span& rows, const Cover& covered, const Plan& plan)
@@ -387,10 +430,8 @@ void transposeTiles(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride s
         plan.bandRows};
     const auto visit = [&](std::uint32_t tile, std::uint32_t tileColumns, std::uint32_t band,
                            std::uint32_t bandRows, std::uint32_t count) ZR_INLINE_LAMBDA {
-        transposeBands<Squares>(dst + Stride(tile) * dstStride + band, dstStride,
-            src + Stride(band) * srcStride + tile, srcStride, tileColumns, bandRows / Squares::kRows, count,
-            plan.bandsOuter && tile + tileColumns < columns.end, plan.alternateStrips,
-            std::make_index_sequence<kTallestBand<Squares> / Squares::kRows>());
+        transposeBandsOfTile<Squares>(dst, dstStride, src, srcStride, tile, tileColumns, band, bandRows,
+            count, plan.bandsOuter && tile + tileColumns < columns.end, plan.alternateStrips);
     };
     if (Squares::kBandsOuter && plan.bandsOuter)
         forEachSpan(bands, [&](std::uint32_t band, std::uint32_t bandRows) ZR_INLINE_LAMBDA {
@@ -402,12 +443,14 @@ void transposeTiles(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride s
         const SpanRuns bandRuns = runsOf(bands);
         const auto visitTile = [&](std::uint32_t tile, std::uint32_t tileColumns) ZR_INLINE_LAMBDA {
             if (covered.rows.begin < rows.begin)
-                visit(tile, tileColumns, covered.rows.begin, Squares::kRows, 1);
+                transposeEdge<Squares>(dst, dstStride, src, srcStride, tile, tileColumns,
+                    {covered.rows.begin, rows.begin}, covered.rows, plan.alternateStrips);
             forEachRun(bandRuns,
                 [&](std::uint32_t band, std::uint32_t bandRows, std::uint32_t count)
                     ZR_INLINE_LAMBDA { visit(tile, tileColumns, band, bandRows, count); });
             if (covered.rows.end > rows.end)
-                visit(tile, tileColumns, covered.rows.end - Squares::kRows, Squares::kRows, 1);
+                transposeEdge<Squares>(dst, dstStride, src, srcStride, tile, tileColumns,
+                    {rows.end, covered.rows.end}, covered.rows, plan.alternateStrips);
         };
         if (covered.columns.begin < columns.begin)
             visitTile(covered.columns.begin, Squares::kColumns);
@@ -548,7 +591,8 @@ void transposeSquares(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride
 // the source lines it shares with the tile beside it before that tile reads
 // them.
 template <class Squares>
-Cover coverOf(std::uint32_t width, std::uint32_t height, const Span& columns, const Span& rows, const Plan& plan)
+Cover coverOf(
+    std::uint32_t width, std::uint32_t height, const Span& columns, const Span& rows, const Plan& plan)
 {
     if constexpr (Squares::kOverlappingEdges)
         if (height >= Squares::kRows) {
