@@ -14,23 +14,32 @@ struct Span {
     std::uint32_t begin, end;
 };
 
-// From the first of `count` pixels from `base` whose address is a multiple of
-// `Unit` pixels, as many whole units as fit. A constant unit keeps the
-// arithmetic to masks and shifts at every optimisation level: no call to a
-// division helper.
-template <std::uint32_t Unit> Span alignedUnits(const Pixel16* base, std::uint32_t count)
+// How far from `base` the first pixel whose address is a multiple of `Unit`
+// pixels lies. A constant unit keeps the arithmetic here and below to masks
+// and shifts at every optimisation level: no call to a division helper.
+template <std::uint32_t Unit> std::uint32_t firstAligned(const Pixel16* base)
 {
     constexpr std::uint32_t unit = Unit;
-    const std::uint32_t first = std::uint32_t((unit - pixelIndex(base) % unit) % unit);
+    return std::uint32_t((unit - pixelIndex(base) % unit) % unit);
+}
+// From pixel `first` of `count`, as many whole units of `Unit` pixels as fit.
+template <std::uint32_t Unit> Span unitsFrom(std::uint32_t first, std::uint32_t count)
+{
     if (count <= first)
         return {count, count};
-    return {first, first + (count - first) / unit * unit};
+    return {first, first + (count - first) / Unit * Unit};
+}
+// From the first of `count` pixels from `base` whose address is a multiple of
+// `Unit` pixels, as many whole units as fit.
+template <std::uint32_t Unit> Span alignedUnits(const Pixel16* base, std::uint32_t count)
+{
+    return unitsFrom<Unit>(firstAligned<Unit>(base), count);
 }
 
 // A kind moves `kColumns` source columns by `kRows` source rows per square,
 // over the columns and rows of a block that its `columns` and `rows` pick
-// (`rows` told whether the plan keeps the lines that bands leave part
-// written, or the block is one band).
+// (`rows` told the destination pitch, and whether the plan keeps the lines
+// that bands leave part written, or the block is one band).
 // Its traversal cuts the source columns into tiles of `kTileColumns` and the
 // rows into bands of `kBandRows`, of `kCrowdedBandRows` where destination
 // rows crowd the cache, or shorter and narrower where the pitches ask for it
@@ -69,7 +78,7 @@ struct PixelSquares {
     static constexpr bool kBlockGroups = false;
 
     static Span columns(const Pixel16*, std::uint32_t width) { return {0, width}; }
-    static Span rows(const Pixel16*, std::uint32_t height, bool) { return {0, height}; }
+    static Span rows(const Pixel16*, Stride, std::uint32_t height, bool) { return {0, height}; }
 
     ZR_INLINE static void square(Pixel16* dst, Stride, const Pixel16* src, Stride) { dst[0] = src[0]; }
 };
@@ -106,7 +115,10 @@ struct WordSquares {
     static bool fits(Stride dstStride, Stride srcStride) { return dstStride % 2 == 0 && srcStride % 2 == 0; }
     // From the first pixel that starts a word, whole pairs.
     static Span columns(const Pixel16* src, std::uint32_t width) { return alignedUnits<2>(src, width); }
-    static Span rows(const Pixel16* dst, std::uint32_t height, bool) { return alignedUnits<2>(dst, height); }
+    static Span rows(const Pixel16* dst, Stride, std::uint32_t height, bool)
+    {
+        return alignedUnits<2>(dst, height);
+    }
 
     // Source rows y and y + 1 into destination columns y and y + 1 of both
     // turned rows.
@@ -233,7 +245,7 @@ struct VectorSquares {
     using Rest = ScalarSquares;
 
     static Span columns(const Pixel16*, std::uint32_t width) { return {0, width / 8 * 8}; }
-    static Span rows(const Pixel16*, std::uint32_t height, bool) { return {0, height / 8 * 8}; }
+    static Span rows(const Pixel16*, Stride, std::uint32_t height, bool) { return {0, height / 8 * 8}; }
 
     ZR_INLINE static void square(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride)
     {
@@ -326,14 +338,21 @@ struct VectorSquarePairs {
     // kOverlappingEdges), which so few pairs do not make up for. So do
     // blocks of four pairs where the plan keeps the lines that bands leave
     // part written, since bands that start off lines leave those lines
-    // cached for each other.
+    // cached for each other. Where consecutive destination rows start half a
+    // line apart, the lines of either half of the rows serve alike, and
+    // blocks start on whichever leave at most half a line of rows before
+    // them, so that an edge there takes an 8 x 8 square (see transposeEdge).
     static Span columns(const Pixel16* src, std::uint32_t width) { return alignedUnits<8>(src, width); }
-    static Span rows(const Pixel16* dst, std::uint32_t height, bool bandsKeepLines)
+    static Span rows(const Pixel16* dst, Stride dstStride, std::uint32_t height, bool bandsKeepLines)
     {
         const std::uint32_t pairs = height / kRows;
         if (pairs < 4 || (pairs == 4 && bandsKeepLines))
             return {0, pairs * kRows};
-        return alignedUnits<kRows>(dst, height);
+        constexpr std::uint32_t kHalfLine = kRows / 2;
+        const std::uint32_t first = firstAligned<kRows>(dst);
+        const std::uint32_t distance = std::uint32_t(dstStride < 0 ? -dstStride : dstStride);
+        const bool halfLinesApart = distance % kRows == kHalfLine;
+        return unitsFrom<kRows>(halfLinesApart && first > kHalfLine ? first - kHalfLine : first, height);
     }
 
     ZR_INLINE static void square(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride)

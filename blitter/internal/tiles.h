@@ -625,7 +625,7 @@ void transposeWith(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride sr
 {
     const Span columns = Squares::columns(src, width);
     const Plan plan = planFor<Squares>(dstStride, srcStride);
-    const Span rows = Squares::rows(dst, height, plan.keepsLines || height <= plan.bandRows);
+    const Span rows = Squares::rows(dst, dstStride, height, plan.keepsLines || height <= plan.bandRows);
     const Cover covered = coverOf<Squares>(width, height, columns, rows, plan);
     transposeSquares<Squares>(dst, dstStride, src, srcStride, columns, rows, covered, plan);
     if constexpr (!std::is_same_v<Squares, PixelSquares>) {
