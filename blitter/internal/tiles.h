@@ -591,8 +591,7 @@ void transposeSquares(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride
 // the source lines it shares with the tile beside it before that tile reads
 // them.
 template <class Squares>
-Cover coverOf(
-    std::uint32_t width, std::uint32_t height, const Span& columns, const Span& rows, const Plan& plan)
+Cover coverOf(std::uint32_t width, std::uint32_t height, const Span& columns, const Span& rows, const Plan& plan)
 {
     if constexpr (Squares::kOverlappingEdges)
         if (height >= Squares::kRows) {
