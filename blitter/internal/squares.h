@@ -14,13 +14,18 @@ struct Span {
     std::uint32_t begin, end;
 };
 
+// The pixels between rows `stride` pixels apart, either way.
+inline std::uint32_t pixelsApart(Stride stride)
+{
+    return std::uint32_t(stride < 0 ? -stride : stride);
+}
+
 // How far from `base` the first pixel whose address is a multiple of `Unit`
 // pixels lies. A constant unit keeps the arithmetic here and below to masks
 // and shifts at every optimisation level: no call to a division helper.
 template <std::uint32_t Unit> std::uint32_t firstAligned(const Pixel16* base)
 {
-    constexpr std::uint32_t unit = Unit;
-    return std::uint32_t((unit - pixelIndex(base) % unit) % unit);
+    return std::uint32_t((Unit - pixelIndex(base) % Unit) % Unit);
 }
 // From pixel `first` of `count`, as many whole units of `Unit` pixels as fit.
 template <std::uint32_t Unit> Span unitsFrom(std::uint32_t first, std::uint32_t count)
@@ -350,8 +355,7 @@ struct VectorSquarePairs {
             return {0, pairs * kRows};
         constexpr std::uint32_t kHalfLine = kRows / 2;
         const std::uint32_t first = firstAligned<kRows>(dst);
-        const std::uint32_t distance = std::uint32_t(dstStride < 0 ? -dstStride : dstStride);
-        const bool halfLinesApart = distance % kRows == kHalfLine;
+        const bool halfLinesApart = pixelsApart(dstStride) % kRows == kHalfLine;
         return unitsFrom<kRows>(halfLinesApart && first > kHalfLine ? first - kHalfLine : first, height);
     }
 

@@ -242,7 +242,7 @@ constexpr std::uint32_t rowsThatFit(std::uint32_t strideBytes, std::uint32_t way
 // The bytes between rows `stride` pixels apart, either way.
 inline std::uint32_t strideBytes(Stride stride)
 {
-    return std::uint32_t(stride < 0 ? -stride : stride) * sizeof(Pixel16);
+    return pixelsApart(stride) * sizeof(Pixel16);
 }
 
 // How many rows `stride` pixels apart the least cache of 64-byte lines, of
