@@ -34,6 +34,11 @@ constexpr bool kNeon = false;
 #define ZR_THUMB1 0
 #endif
 constexpr bool kThumb1 = ZR_THUMB1;
+#if defined(__thumb2__)
+constexpr bool kThumb2 = true;
+#else
+constexpr bool kThumb2 = false;
+#endif
 
 #if defined(__OPTIMIZE_SIZE__)
 constexpr bool kOptimizedForSize = true;
@@ -94,7 +99,19 @@ template <typename T> ZR_INLINE void launder(T*& p)
 
 constexpr bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
 
-typedef std::uint32_t PixelPair __attribute__((may_alias));   // two pixels at a 4-byte boundary
+// Whether the core loads and stores a word at any even address, as ARMv6
+// and later do (but for ARMv6-M) and x86 does. Cores before ARMv6 fault on
+// a word off a multiple of four bytes, or rotate it.
+#if defined(__ARM_FEATURE_UNALIGNED) || defined(__i386__) || defined(__x86_64__)
+constexpr bool kUnalignedWords = true;
+#else
+constexpr bool kUnalignedWords = false;
+#endif
+
+// Two pixels as one word: at a 4-byte boundary, or at any pixel where the
+// core allows it, in which case the compiler emits the same single load or
+// store for both.
+typedef std::uint32_t PixelPair __attribute__((may_alias, aligned(kUnalignedWords ? 2 : 4)));
 
 ZR_INLINE std::uint32_t loadPair(const Pixel16* p)
 {
@@ -103,6 +120,17 @@ ZR_INLINE std::uint32_t loadPair(const Pixel16* p)
 ZR_INLINE void storePair(Pixel16* p, std::uint32_t pair)
 {
     *reinterpret_cast<PixelPair*>(p) = pair;
+}
+
+// Sixteen pixels at a 4-byte boundary, moved as one aggregate: a
+// load-multiple and a store-multiple on ARM.
+struct PixelBlock16 {
+    std::uint32_t pairs[8];
+} __attribute__((may_alias));
+
+ZR_INLINE void copyBlock16(Pixel16* dst, const Pixel16* src)
+{
+    *reinterpret_cast<PixelBlock16*>(dst) = *reinterpret_cast<const PixelBlock16*>(src);
 }
 
 // Swaps the two pixels of a pair, on either byte order.
@@ -242,22 +270,6 @@ ZR_INLINE Rows8 loadRows(const Pixel16* src, Stride srcStride)
     return r;
 }
 
-// The same rows read from the last up: `row` points at the last and is left
-// at the first.
-ZR_INLINE Rows8 loadRowsUpward(const Pixel16*& row, Stride srcStride)
-{
-    Rows8 r;
-    r.r7 = load8(row);
-    r.r6 = load8(row -= srcStride);
-    r.r5 = load8(row -= srcStride);
-    r.r4 = load8(row -= srcStride);
-    r.r3 = load8(row -= srcStride);
-    r.r2 = load8(row -= srcStride);
-    r.r1 = load8(row -= srcStride);
-    r.r0 = load8(row -= srcStride);
-    return r;
-}
-
 // Transposes the 8 x 8 pixels: three rounds of pairing row i with row i + 4
 // and interleaving them (a perfect shuffle). Written out in full: at -O2 a
 // loop over an array of vectors would keep them on the stack instead of in
@@ -314,5 +326,54 @@ ZR_INLINE void storeRows(Pixel16* dst, Stride dstStride, const Rows8& r)
         std::make_index_sequence<Count>());
 }
 #endif
+
+// ---------------------------------------------------------------------------
+// A line of 64 bytes, both ends at a multiple of 64 bytes, moved whole: 32
+// pixels in as few instructions as the target has. On ARM without vectors
+// GCC moves an aggregate four registers at a time with an instruction
+// between each pair of moves, so the moves are written out, eight registers
+// at a time (four in Thumb-1, whose moves reach only the low registers).
+
+// Returns the end of the line in `dst`.
+ZR_INLINE Pixel16* copyLine64(Pixel16* dst, const Pixel16* src)
+{
+#if defined(__ARM_NEON)
+    const Pixels16* from = reinterpret_cast<const Pixels16*>(src);
+    Pixels16* to = reinterpret_cast<Pixels16*>(dst);
+    to[0] = from[0];
+    to[1] = from[1];
+    return dst + 32;
+#elif ZR_VECTOR_MOVES
+    unrolled([&](auto i) ZR_INLINE_LAMBDA { store8(dst + 8 * i, load8(src + 8 * i)); },
+        std::make_index_sequence<4>());
+    return dst + 32;
+#elif defined(__arm__) && ZR_THUMB1
+    asm volatile("ldmia %[from]!, {r3, r4, r5, r6}\n\t"
+                 "stmia %[to]!, {r3, r4, r5, r6}\n\t"
+                 "ldmia %[from]!, {r3, r4, r5, r6}\n\t"
+                 "stmia %[to]!, {r3, r4, r5, r6}\n\t"
+                 "ldmia %[from]!, {r3, r4, r5, r6}\n\t"
+                 "stmia %[to]!, {r3, r4, r5, r6}\n\t"
+                 "ldmia %[from]!, {r3, r4, r5, r6}\n\t"
+                 "stmia %[to]!, {r3, r4, r5, r6}"
+                 : [from] "+l"(src), [to] "+l"(dst)
+                 :
+                 : "r3", "r4", "r5", "r6", "memory");
+    return dst;
+#elif defined(__arm__)
+    asm volatile("ldmia %[from]!, {r3, r4, r5, r6, r8, r10, ip, lr}\n\t"
+                 "stmia %[to]!, {r3, r4, r5, r6, r8, r10, ip, lr}\n\t"
+                 "ldmia %[from], {r3, r4, r5, r6, r8, r10, ip, lr}\n\t"
+                 "stmia %[to]!, {r3, r4, r5, r6, r8, r10, ip, lr}"
+                 : [from] "+r"(src), [to] "+r"(dst)
+                 :
+                 : "r3", "r4", "r5", "r6", "r8", "r10", "ip", "lr", "memory");
+    return dst;
+#else
+    copyBlock16(dst, src);
+    copyBlock16(dst + 16, src + 16);
+    return dst + 32;
+#endif
+}
 
 }   // namespace

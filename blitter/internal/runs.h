@@ -11,17 +11,6 @@
 namespace {
 
 #if !ZR_VECTOR_MOVES
-// Sixteen pixels at a 4-byte boundary, moved as one aggregate: a
-// load-multiple and a store-multiple on ARM.
-struct PixelBlock16 {
-    std::uint32_t pairs[8];
-} __attribute__((may_alias));
-
-ZR_INLINE void copyBlock16(Pixel16* dst, const Pixel16* src)
-{
-    *reinterpret_cast<PixelBlock16*>(dst) = *reinterpret_cast<const PixelBlock16*>(src);
-}
-
 // The 2 * Pairs pixels before `end`, last first: the pairs read in address
 // order, then written swapped in reverse order, one after the other.
 template <std::size_t Pairs> ZR_INLINE void reversePairs(Pixel16* dst, const Pixel16* end)

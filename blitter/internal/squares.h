@@ -41,98 +41,94 @@ template <std::uint32_t Unit> Span alignedUnits(const Pixel16* base, std::uint32
     return unitsFrom<Unit>(firstAligned<Unit>(base), count);
 }
 
-// A kind moves `kColumns` source columns by `kRows` source rows per square,
-// over the columns and rows of a block that its `columns` and `rows` pick
-// (`rows` told the destination pitch, and whether the plan keeps the lines
-// that bands leave part written, or the block is one band).
-// Its traversal cuts the source columns into tiles of `kTileColumns` and the
-// rows into bands of `kBandRows`, of `kCrowdedBandRows` where destination
-// rows crowd the cache, or shorter and narrower where the pitches ask for it
-// (planFor in tiles.h), and visits them tile by tile, each from
-// the top down, or with `kBandsOuter` band by band, each from left to right,
-// where the bands leave few lines part written; a band's squares are written
-// out per strip where `kUnrolledBand` says so, and with `kPrefetchNextTile`
-// each strip going band by band also asks for the source lines of the next
-// tile to its right; with `kStripsInAssembly` the kind writes a band's strips
-// itself (`strips<N>`); with `kUpwardStrips` every other strip goes from the
-// bottom up (`squareUpward`) where the least cache keeps fewer source rows
-// than a square has, in bands of one square. With `kOverlappingEdges` the
-// rows that its `rows` leaves at either end of a block at least a square tall
-// go to one more square per tile at that end, of its `Rest` where that is tall
-// enough, over the first or last rows of `rows` as well (their pixels written
-// twice), instead of a pass of the next smaller kind along the whole block;
-// and in blocks of one band the columns that its `columns` leaves go to a
-// tile one square wide at either end. With `kBlockGroups`, pitches at which a
-// strip's cache misses would queue on a few sets, and which the plan cannot
-// serve, take groups of blocks instead (see tiles.h). What a kind cannot take
-// goes to its `Rest`.
-
-// One pixel at a time: any alignment, any pitch.
-struct PixelSquares {
-    static constexpr std::uint32_t kColumns = 1;
-    static constexpr std::uint32_t kRows = 1;
-    static constexpr bool kUnrolledBand = false;
-    static constexpr std::uint32_t kBandRows = 64;
-    static constexpr std::uint32_t kCrowdedBandRows = 64;
-    static constexpr std::uint32_t kTileColumns = 16;
-    static constexpr bool kBandsOuter = false;
-    static constexpr bool kPrefetchNextTile = false;
-    static constexpr bool kStripsInAssembly = false;
-    static constexpr bool kUpwardStrips = false;
-    static constexpr bool kOverlappingEdges = false;
-    static constexpr bool kBlockGroups = false;
-
-    static Span columns(const Pixel16*, std::uint32_t width) { return {0, width}; }
-    static Span rows(const Pixel16*, Stride, std::uint32_t height, bool) { return {0, height}; }
-
-    ZR_INLINE static void square(Pixel16* dst, Stride, const Pixel16* src, Stride) { dst[0] = src[0]; }
-};
+// A kind moves a square of `kColumns` source columns by `kRows` source rows
+// through registers (`square`). The traversal (tiles.h) walks a block in
+// strips of a square's columns down bands of rows, one band of a tile at a
+// time, each band's strips written out per height up to `kBandRows`, in
+// tiles of `kTileColumns`. A kind takes the rows and columns of a block that
+// its `columns` and `rows` pick; the rims around them go to single pixels,
+// or with `kOverlappingRims` to squares that overlap their neighbours,
+// writing some pixels twice.
+//
+// | kind              | square   | where                                                     |
+// |-------------------|----------|-----------------------------------------------------------|
+// | WordSquares       | 2 x 2    | scalar cores: pitches even, or a core that takes a word   |
+// |                   |          | at any even address                                       |
+// | HalfwordSquares   | 2 x 2    | scalar cores that take words only at multiples of four,   |
+// |                   |          | where a pitch is odd                                      |
+// | VectorSquares     | 8 x 8    | SSE2 and NEON, blocks of 8 rows or more                   |
+// | VectorSquarePairs | 8 x 16   | NEON, blocks of 16 rows or more                           |
 
 // 2 x 2 squares as pairs of words: two loads, four ALU operations and two
-// stores for four pixels. Both pitches must be even, so that a column that
-// starts a source word does so in every row and a row that starts a
-// destination word does so in every turned row.
+// stores for four pixels. Where both pitches are even, a column that starts
+// a source word does so in every row and a row that starts a destination
+// word does so in every turned row, and the squares start there; otherwise
+// the core takes words at any even address and they start at the block's
+// first pixel.
 struct WordSquares {
     static constexpr std::uint32_t kColumns = 2;
     static constexpr std::uint32_t kRows = 2;
-    // A band's twelve squares written out per strip: about the most that GCC
-    // keeps in the registers of a 32-bit ARM core. 48 bytes of each
-    // destination row per visit, a line and a half of an ARM9 cache. In
-    // Thumb-1, whose eight low registers GCC fills with eight squares and
-    // an instruction a square more than they need, the strips are written in
-    // assembly, sixteen squares each: 64 bytes per visit, two whole ARM9
-    // lines, and a fifth fewer strips to step between. Where destination
-    // rows crowd, 32 rows in both: a 64-byte line per visit; taller strips
-    // spill registers on ARM. Tiles of 64 columns, as kPartLinesTile in
-    // tiles.h asks for wherever bands leave lines part written.
-    static constexpr bool kUnrolledBand = true;
-    static constexpr std::uint32_t kBandRows = kThumb1 ? 32 : 24;
-    static constexpr std::uint32_t kCrowdedBandRows = 32;
+    // A band's strips written out up to sixteen squares: 64 bytes of each
+    // destination row per visit, a whole line of every cache. In Thumb-2,
+    // up to twelve: GCC keeps a register per source row of a strip, and
+    // spills them past twelve. In Thumb-1, whose eight low registers GCC
+    // fills with eight squares and an instruction a square more than they
+    // need, the strips are written in assembly.
+    static constexpr std::uint32_t kBandRows = kThumb2 ? 24 : 32;
     static constexpr std::uint32_t kTileColumns = 64;
-    static constexpr bool kBandsOuter = false;
-    static constexpr bool kPrefetchNextTile = false;
-    static constexpr bool kStripsInAssembly = kThumb1;
-    static constexpr bool kUpwardStrips = false;
-    static constexpr bool kOverlappingEdges = false;
-    static constexpr bool kBlockGroups = false;
-    using Rest = PixelSquares;
+    static constexpr bool kOverlappingRims = false;
+    static constexpr bool kStripsInAssembly = false;
 
-    static bool fits(Stride dstStride, Stride srcStride) { return dstStride % 2 == 0 && srcStride % 2 == 0; }
-    // From the first pixel that starts a word, whole pairs.
-    static Span columns(const Pixel16* src, std::uint32_t width) { return alignedUnits<2>(src, width); }
-    static Span rows(const Pixel16* dst, Stride, std::uint32_t height, bool)
+    static bool wordsLineUp(Stride dstStride, Stride srcStride)
     {
-        return alignedUnits<2>(dst, height);
+        return dstStride % 2 == 0 && srcStride % 2 == 0;
+    }
+    static Span columns(const Pixel16* src, Stride dstStride, Stride srcStride, std::uint32_t width)
+    {
+        return unitsFrom<2>(wordsLineUp(dstStride, srcStride) ? firstAligned<2>(src) : 0, width);
+    }
+    static Span rows(const Pixel16* dst, Stride dstStride, Stride srcStride, std::uint32_t height)
+    {
+        return unitsFrom<2>(wordsLineUp(dstStride, srcStride) ? firstAligned<2>(dst) : 0, height);
     }
 
     // Source rows y and y + 1 into destination columns y and y + 1 of both
-    // turned rows.
+    // turned rows. The words stay in core registers: where vector moves are
+    // on, GCC would otherwise store pairs of them from a vector register,
+    // with an instruction that faults on a word off a multiple of four.
     ZR_INLINE static void square(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride)
     {
         std::uint32_t upper = loadPair(src), lower = loadPair(src + srcStride);
         transposePairs(upper, lower);
+        if constexpr (kUnalignedWords && ZR_VECTOR_MOVES)
+            asm("" : "+r"(upper), "+r"(lower));
         storePair(dst, upper);
         storePair(dst + dstStride, lower);
+    }
+};
+
+// 2 x 2 squares as single pixels, at any address: four loads and four
+// stores, as many instructions as a square of words takes on a core
+// before ARMv6, and fewer in Thumb-1, which has no shifted operands for the
+// exchange of halves. There the strips are written in assembly.
+struct HalfwordSquares {
+    static constexpr std::uint32_t kColumns = 2;
+    static constexpr std::uint32_t kRows = 2;
+    static constexpr std::uint32_t kBandRows = 32;
+    static constexpr std::uint32_t kTileColumns = 64;
+    static constexpr bool kOverlappingRims = false;
+    static constexpr bool kStripsInAssembly = kThumb1;
+
+    static Span columns(const Pixel16*, Stride, Stride, std::uint32_t width) { return unitsFrom<2>(0, width); }
+    static Span rows(const Pixel16*, Stride, Stride, std::uint32_t height) { return unitsFrom<2>(0, height); }
+
+    ZR_INLINE static void square(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride)
+    {
+        const Pixel16 p = src[0], q = src[1], r = src[srcStride], s = src[srcStride + 1];
+        dst[0] = p;
+        dst[1] = r;
+        dst[dstStride] = q;
+        dst[dstStride + 1] = s;
     }
 
 #if ZR_THUMB1
@@ -143,46 +139,38 @@ struct WordSquares {
 };
 
 #if ZR_THUMB1
-// The upper and lower words of a square as the high and low operands of the
-// exchange of halves (see transposePairs).
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-#define ZR_UPPER "%[high]"
-#define ZR_LOWER "%[low]"
-#else
-#define ZR_UPPER "%[low]"
-#define ZR_LOWER "%[high]"
-#endif
-
 // The strips of `columns` source columns by `N` squares of rows, in Thumb-1
-// assembly: per square two loads (the lower row at the row's offset), the
-// six instructions of the exchange, two stores at the square's offset along
-// both destination rows and one step of the source pointer; per strip the
-// steps to the next one and the loop. GCC keeps neither enough low registers
-// free for this nor, at -Os, any high one: the code takes seven low
-// registers, so that it builds with a frame pointer too, and keeps the four
-// values that the loop only adds or compares in ip, r8, r10 and lr, which
-// GCC saves around it (not r9, which some platforms reserve); three come in
-// the scratch registers, the fourth is worked out. A conditional branch
-// reaches 256 bytes back, eleven squares: longer strips branch back
-// unconditionally. Addresses are integers here, so that the end of the last
-// strip need not point into a buffer. GCC's divided syntax, as its inline
-// assembly takes in Thumb-1.
+// assembly: per square four loads, the lower row's at offsets held in
+// registers, four stores at the square's offsets along both destination
+// rows and one step of the source pointer; per strip the steps to the next
+// one and the loop. GCC keeps neither enough low registers free for this
+// nor, at -Os, any high one: the code takes seven low registers, so that it
+// builds with a frame pointer too, and keeps the four values that the loop
+// only adds or compares in ip, r8, r10 and lr, which GCC saves around it
+// (not r9, which some platforms reserve); they come in three scratch
+// registers, the fourth is worked out. A conditional branch reaches 256
+// bytes back, thirteen squares: longer strips branch back unconditionally.
+// Addresses are integers here, so that the end of the last strip need not
+// point into a buffer. GCC's divided syntax, as its inline assembly takes
+// in Thumb-1.
 template <std::size_t N>
-void WordSquares::strips(
+void HalfwordSquares::strips(
     Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t columns)
 {
-    static_assert(N >= 1 && N <= 32, "offsets along a destination row reach 124 bytes");
+    static_assert(N >= 1 && N <= 16, "offsets along a destination row reach 62 bytes");
     constexpr std::uintptr_t kPixel = sizeof(Pixel16);
     std::uintptr_t d = reinterpret_cast<std::uintptr_t>(dst);
     std::uintptr_t d2 = d + std::uintptr_t(dstStride) * kPixel;
     std::uintptr_t s = reinterpret_cast<std::uintptr_t>(src);
     const std::uintptr_t rowBytes = std::uintptr_t(srcStride) * kPixel;
-    std::uintptr_t high = 2 * rowBytes;   // a square's rows
-    std::uintptr_t low = sizeof(PixelPair) - (N - 1) * 2 * rowBytes;   // back up to the next strip
-    std::uintptr_t t = d + columns * (std::uintptr_t(dstStride) * kPixel);   // the end
-    asm volatile("mov ip, %[high]\n\t"
-                 "mov r8, %[low]\n\t"
-                 "mov r10, %[t]\n\t"
+    std::uintptr_t t = 2 * rowBytes;   // a square's rows
+    std::uintptr_t t2 = 2 * kPixel - (N - 1) * 2 * rowBytes;   // back up to the next strip
+    std::uintptr_t next = d + columns * (std::uintptr_t(dstStride) * kPixel);   // the end
+    asm volatile("mov ip, %[t]\n\t"
+                 "mov r8, %[t2]\n\t"
+                 "mov r10, %[next]\n\t"
+                 // the second pixel of a lower row
+                 "add %[next], %[rowBytes], #2\n\t"
                  // from one strip's destination rows to the next
                  "sub %[t], %[d2], %[d]\n\t"
                  "lsl %[t], %[t], #1\n\t"
@@ -190,16 +178,14 @@ void WordSquares::strips(
                  "1:\n\t"
                  ".set .Lzr_offset, 0\n\t"
                  ".rept %c[squares]\n\t"
-                 "ldr " ZR_UPPER ", [%[s]]\n\t"
-                 "ldr " ZR_LOWER ", [%[s], %[rowBytes]]\n\t"
-                 "lsr %[t], %[high], #16\n\t"
-                 "eor %[t], %[low]\n\t"
-                 "lsl %[t], %[t], #16\n\t"
-                 "eor %[high], %[t]\n\t"
-                 "lsr %[t], %[t], #16\n\t"
-                 "eor %[low], %[t]\n\t"
-                 "str " ZR_UPPER ", [%[d], #.Lzr_offset]\n\t"
-                 "str " ZR_LOWER ", [%[d2], #.Lzr_offset]\n\t"
+                 "ldrh %[t], [%[s], #0]\n\t"
+                 "ldrh %[t2], [%[s], #2]\n\t"
+                 "strh %[t], [%[d], #.Lzr_offset]\n\t"
+                 "strh %[t2], [%[d2], #.Lzr_offset]\n\t"
+                 "ldrh %[t], [%[s], %[rowBytes]]\n\t"
+                 "ldrh %[t2], [%[s], %[next]]\n\t"
+                 "strh %[t], [%[d], #.Lzr_offset + 2]\n\t"
+                 "strh %[t2], [%[d2], #.Lzr_offset + 2]\n\t"
                  ".set .Lzr_offset, .Lzr_offset + 4\n\t"
                  ".if .Lzr_offset < 4 * %c[squares]\n\t"
                  "add %[s], ip\n\t"
@@ -209,48 +195,37 @@ void WordSquares::strips(
                  "add %[d], lr\n\t"
                  "add %[d2], lr\n\t"
                  "cmp %[d], r10\n\t"
-                 ".if %c[squares] <= 11\n\t"
+                 ".if %c[squares] <= 13\n\t"
                  "bne 1b\n\t"
                  ".else\n\t"
                  "beq 2f\n\t"
                  "b 1b\n"
                  "2:\n\t"
                  ".endif"
-                 : [d] "+l"(d), [d2] "+l"(d2), [s] "+l"(s), [high] "+l"(high), [low] "+l"(low), [t] "+l"(t)
+                 : [d] "+l"(d), [d2] "+l"(d2), [s] "+l"(s), [t] "+l"(t), [t2] "+l"(t2), [next] "+l"(next)
                  : [rowBytes] "l"(rowBytes), [squares] "n"(N)
                  : "r8", "r10", "ip", "lr", "cc", "memory");
 }
-#undef ZR_UPPER
-#undef ZR_LOWER
 #endif
 
-// Stands for the scalar kinds: words where both pitches are even, pixels
-// otherwise.
-struct ScalarSquares;
-
 #if ZR_VECTOR_MOVES
-// 8 x 8 squares through eight vectors, at any alignment. Where they are the
-// widest kind (SSE2), tiles of 16 KiB go along bands of 128 rows, and each
-// band's 128 source rows, more streams than hardware prefetchers follow,
-// are fetched a tile ahead; and there block groups take the pitches that
-// crowd a strip's lines into a few cache sets.
+// 8 x 8 squares through eight vectors, at any alignment. Strips start on
+// 16-byte boundaries of the source; the rims take squares that overlap
+// them.
 struct VectorSquares {
     static constexpr std::uint32_t kColumns = 8;
     static constexpr std::uint32_t kRows = 8;
-    static constexpr bool kUnrolledBand = false;
-    static constexpr std::uint32_t kBandRows = 128;
-    static constexpr std::uint32_t kCrowdedBandRows = 128;
+    static constexpr std::uint32_t kBandRows = 64;
     static constexpr std::uint32_t kTileColumns = 64;
-    static constexpr bool kBandsOuter = !kNeon;
-    static constexpr bool kPrefetchNextTile = !kNeon;
+    static constexpr bool kOverlappingRims = true;
     static constexpr bool kStripsInAssembly = false;
-    static constexpr bool kUpwardStrips = false;
-    static constexpr bool kOverlappingEdges = false;
-    static constexpr bool kBlockGroups = !kNeon;
-    using Rest = ScalarSquares;
+    using Edge = VectorSquares;
 
-    static Span columns(const Pixel16*, std::uint32_t width) { return {0, width / 8 * 8}; }
-    static Span rows(const Pixel16*, Stride, std::uint32_t height, bool) { return {0, height / 8 * 8}; }
+    static Span columns(const Pixel16* src, Stride, Stride, std::uint32_t width)
+    {
+        return alignedUnits<8>(src, width);
+    }
+    static Span rows(const Pixel16*, Stride, Stride, std::uint32_t height) { return unitsFrom<8>(0, height); }
 
     ZR_INLINE static void square(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride)
     {
@@ -291,86 +266,35 @@ __attribute__((noinline)) void transposeSquarePair(
     storeRestOfPair(dst, dstStride, upper, lower);
 }
 
-// Bottom up: every row is read from the last up, the lower square's first,
-// and the stores go as above. Where a strip's source rows overflow the sets
-// they fall into, the strip before it, top down, left its last rows' lines
-// cached, which the lower square then finds before its own misses evict them
-// (read from its top, it would evict them first where a set keeps four), and
-// it leaves those of the first rows, where the next strip starts. Both
-// squares are in registers when the stores start, sixteen vectors, four more
-// than a call may clobber: inlined into the band (see squareUpward), which
-// saves and restores those once rather than once per pair.
-ZR_INLINE void transposeSquarePairUpward(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride)
-{
-    const Pixel16* row = src + 15 * srcStride;
-    Rows8 lower = loadRowsUpward(row, srcStride);
-    transposeRows(lower);
-    keepOrder();
-    row -= srcStride;
-    Rows8 upper = loadRowsUpward(row, srcStride);
-    transposeRows(upper);
-    storeRows<0, 4>(dst, dstStride, upper);
-    keepOrder();
-    storeRestOfPair(dst, dstStride, upper, lower);
-}
-
 struct VectorSquarePairs {
     static constexpr std::uint32_t kColumns = 8;
     static constexpr std::uint32_t kRows = 16;
     // 64 bytes of each destination row per visit, a Cortex-A line and two
     // ARM9 lines, in two calls written out per strip: a loop counting them
-    // would cost more instructions than the calls' own set-up. Where
-    // destination rows crowd, twice that: a display driver's band of up to
-    // 64 rows goes in one visit, and leaves no line for a later band to
-    // complete where its framebuffer's rows do not start on lines.
-    static constexpr bool kUnrolledBand = true;
+    // would cost more instructions than the calls' own set-up.
     static constexpr std::uint32_t kBandRows = 32;
-    static constexpr std::uint32_t kCrowdedBandRows = 64;
     static constexpr std::uint32_t kTileColumns = 128;
-    static constexpr bool kBandsOuter = false;
-    static constexpr bool kPrefetchNextTile = false;
+    static constexpr bool kOverlappingRims = true;
     static constexpr bool kStripsInAssembly = false;
-    static constexpr bool kUpwardStrips = true;
-    static constexpr bool kOverlappingEdges = true;
-    static constexpr bool kBlockGroups = false;
-    using Rest = VectorSquares;   // blocks smaller than a pair, side columns of those taller than a band
+    using Edge = VectorSquares;   // rims of eight rows or fewer
 
-    // Strips start on half source lines and blocks on destination lines of an
-    // ARM9 cache, so that tiles do not share source lines and each
-    // destination run fills whole lines; but blocks shorter than four pairs,
-    // as a display driver's bands are, start at their first row: starting on
-    // a line would add an edge pair at each end of every tile (see
-    // kOverlappingEdges), which so few pairs do not make up for. So do
-    // blocks of four pairs where the plan keeps the lines that bands leave
-    // part written, since bands that start off lines leave those lines
-    // cached for each other. Where consecutive destination rows start half a
-    // line apart, the lines of either half of the rows serve alike, and
-    // blocks start on whichever leave at most half a line of rows before
-    // them, so that an edge there takes an 8 x 8 square (see transposeEdge).
-    static Span columns(const Pixel16* src, std::uint32_t width) { return alignedUnits<8>(src, width); }
-    static Span rows(const Pixel16* dst, Stride dstStride, std::uint32_t height, bool bandsKeepLines)
+    // Strips start on 16-byte boundaries of the source and, in blocks of
+    // four pairs or more, on destination lines, so that each destination run
+    // fills whole lines; shorter blocks, as a display driver's bands are,
+    // start at their first row, since starting on a line would add an edge
+    // square at either end that so few pairs do not make up for.
+    static Span columns(const Pixel16* src, Stride, Stride, std::uint32_t width)
     {
-        const std::uint32_t pairs = height / kRows;
-        if (pairs < 4 || (pairs == 4 && bandsKeepLines))
-            return {0, pairs * kRows};
-        constexpr std::uint32_t kHalfLine = kRows / 2;
-        const std::uint32_t first = firstAligned<kRows>(dst);
-        const bool halfLinesApart = pixelsApart(dstStride) % kRows == kHalfLine;
-        return unitsFrom<kRows>(halfLinesApart && first > kHalfLine ? first - kHalfLine : first, height);
+        return alignedUnits<8>(src, width);
+    }
+    static Span rows(const Pixel16* dst, Stride, Stride, std::uint32_t height)
+    {
+        return unitsFrom<kRows>(height < 4 * kRows ? 0 : firstAligned<kRows>(dst), height);
     }
 
     ZR_INLINE static void square(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride)
     {
         transposeSquarePair(dst, dstStride, src, srcStride);
-    }
-    // The pointers laundered, so that the compiler works out each row's
-    // address from them, as it does in a call, instead of giving each row an
-    // induction variable of its own in the band's loop.
-    ZR_INLINE static void squareUpward(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride)
-    {
-        launder(dst);
-        launder(src);
-        transposeSquarePairUpward(dst, dstStride, src, srcStride);
     }
 };
 #endif
