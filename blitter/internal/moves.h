@@ -34,10 +34,13 @@ constexpr bool kNeon = false;
 #define ZR_THUMB1 0
 #endif
 constexpr bool kThumb1 = ZR_THUMB1;
-#if defined(__thumb2__)
-constexpr bool kThumb2 = true;
+
+// 32-bit ARM code, as ARMv4T and ARMv5TE builds run it by default: every
+// load and store can step its pointer by a register.
+#if defined(__arm__) && !defined(__thumb__)
+#define ZR_ARM_STATE 1
 #else
-constexpr bool kThumb2 = false;
+#define ZR_ARM_STATE 0
 #endif
 
 #if defined(__OPTIMIZE_SIZE__)
@@ -108,18 +111,24 @@ constexpr bool kUnalignedWords = true;
 constexpr bool kUnalignedWords = false;
 #endif
 
-// Two pixels as one word: at a 4-byte boundary, or at any pixel where the
-// core allows it, in which case the compiler emits the same single load or
-// store for both.
-typedef std::uint32_t PixelPair __attribute__((may_alias, aligned(kUnalignedWords ? 2 : 4)));
+// Two pixels as one word at a 4-byte boundary, or with AnyPixel, at any
+// pixel, which only cores with kUnalignedWords take. The compiler emits a
+// single load or store either way, but combines fewer of the latter.
+typedef std::uint32_t PixelPair __attribute__((may_alias));
+typedef std::uint32_t PixelPairAnywhere __attribute__((may_alias, aligned(2)));
 
-ZR_INLINE std::uint32_t loadPair(const Pixel16* p)
+template <bool AnyPixel = false> ZR_INLINE std::uint32_t loadPair(const Pixel16* p)
 {
+    if constexpr (AnyPixel)
+        return *reinterpret_cast<const PixelPairAnywhere*>(p);
     return *reinterpret_cast<const PixelPair*>(p);
 }
-ZR_INLINE void storePair(Pixel16* p, std::uint32_t pair)
+template <bool AnyPixel = false> ZR_INLINE void storePair(Pixel16* p, std::uint32_t pair)
 {
-    *reinterpret_cast<PixelPair*>(p) = pair;
+    if constexpr (AnyPixel)
+        *reinterpret_cast<PixelPairAnywhere*>(p) = pair;
+    else
+        *reinterpret_cast<PixelPair*>(p) = pair;
 }
 
 // Sixteen pixels at a 4-byte boundary, moved as one aggregate: a
@@ -373,6 +382,29 @@ ZR_INLINE Pixel16* copyLine64(Pixel16* dst, const Pixel16* src)
     copyBlock16(dst, src);
     copyBlock16(dst + 16, src + 16);
     return dst + 32;
+#endif
+}
+
+// `rows` such lines, `srcStride` pixels apart in the source and packed in
+// `dst`. On NEON a loop written out, which steps the source by its pitch
+// with the load of a line's second half.
+inline void copyLines64(Pixel16* dst, const Pixel16* src, Stride srcStride, std::uint32_t rows)
+{
+#if defined(__ARM_NEON)
+    const Stride step = (srcStride - 16) * Stride(sizeof(Pixel16));
+    asm volatile("1:\n\t"
+                 "vld1.64 {d16-d19}, [%[src]]!\n\t"
+                 "vld1.64 {d20-d23}, [%[src]], %[step]\n\t"
+                 "vst1.64 {d16-d19}, [%[dst] :128]!\n\t"
+                 "vst1.64 {d20-d23}, [%[dst] :128]!\n\t"
+                 "subs %[rows], %[rows], #1\n\t"
+                 "bne 1b"
+                 : [src] "+r"(src), [dst] "+r"(dst), [rows] "+r"(rows)
+                 : [step] "r"(step)
+                 : "d16", "d17", "d18", "d19", "d20", "d21", "d22", "d23", "cc", "memory");
+#else
+    for (const Pixel16* const end = dst + Stride(rows) * 32; dst != end; src += srcStride)
+        dst = copyLine64(dst, src);
 #endif
 }
 

@@ -52,72 +52,73 @@ template <std::uint32_t Unit> Span alignedUnits(const Pixel16* base, std::uint32
 //
 // | kind              | square   | where                                                     |
 // |-------------------|----------|-----------------------------------------------------------|
-// | WordSquares       | 2 x 2    | scalar cores: pitches even, or a core that takes a word   |
-// |                   |          | at any even address                                       |
-// | HalfwordSquares   | 2 x 2    | scalar cores that take words only at multiples of four,   |
-// |                   |          | where a pitch is odd                                      |
+// | WordSquares       | 2 x 2    | both pitches even                                         |
+// | WordSquares-      | 2 x 2    | a pitch odd, on cores that take a word at any even        |
+// |   Anywhere        |          | address                                                   |
+// | HalfwordSquares   | 2 x 2    | a pitch odd, on the other cores; and Thumb-1, always      |
 // | VectorSquares     | 8 x 8    | SSE2 and NEON, blocks of 8 rows or more                   |
 // | VectorSquarePairs | 8 x 16   | NEON, blocks of 16 rows or more                           |
 
 // 2 x 2 squares as pairs of words: two loads, four ALU operations and two
-// stores for four pixels. Where both pitches are even, a column that starts
-// a source word does so in every row and a row that starts a destination
-// word does so in every turned row, and the squares start there; otherwise
-// the core takes words at any even address and they start at the block's
-// first pixel.
-struct WordSquares {
+// stores for four pixels. With both pitches even, a column that starts a
+// source word does so in every row and a row that starts a destination
+// word does so in every turned row, and the squares start there. With
+// AnyPixel, where a pitch is odd, the core takes words at any even address
+// and the squares start at the block's first pixel.
+template <bool AnyPixel> struct WordSquaresAt {
     static constexpr std::uint32_t kColumns = 2;
     static constexpr std::uint32_t kRows = 2;
     // A band's strips written out up to sixteen squares: 64 bytes of each
-    // destination row per visit, a whole line of every cache. In Thumb-2,
-    // up to twelve: GCC keeps a register per source row of a strip, and
-    // spills them past twelve. In Thumb-1, whose eight low registers GCC
-    // fills with eight squares and an instruction a square more than they
-    // need, the strips are written in assembly.
-    static constexpr std::uint32_t kBandRows = kThumb2 ? 24 : 32;
+    // destination row per visit, a whole line of every cache.
+    static constexpr std::uint32_t kBandRows = 32;
     static constexpr std::uint32_t kTileColumns = 64;
     static constexpr bool kOverlappingRims = false;
     static constexpr bool kStripsInAssembly = false;
 
-    static bool wordsLineUp(Stride dstStride, Stride srcStride)
+    static bool fits(Stride dstStride, Stride srcStride)
     {
-        return dstStride % 2 == 0 && srcStride % 2 == 0;
+        return AnyPixel ? kUnalignedWords : dstStride % 2 == 0 && srcStride % 2 == 0;
     }
-    static Span columns(const Pixel16* src, Stride dstStride, Stride srcStride, std::uint32_t width)
+    static Span columns(const Pixel16* src, Stride, Stride, std::uint32_t width)
     {
-        return unitsFrom<2>(wordsLineUp(dstStride, srcStride) ? firstAligned<2>(src) : 0, width);
+        return unitsFrom<2>(AnyPixel ? 0 : firstAligned<2>(src), width);
     }
-    static Span rows(const Pixel16* dst, Stride dstStride, Stride srcStride, std::uint32_t height)
+    static Span rows(const Pixel16* dst, Stride, Stride, std::uint32_t height)
     {
-        return unitsFrom<2>(wordsLineUp(dstStride, srcStride) ? firstAligned<2>(dst) : 0, height);
+        return unitsFrom<2>(AnyPixel ? 0 : firstAligned<2>(dst), height);
     }
 
     // Source rows y and y + 1 into destination columns y and y + 1 of both
-    // turned rows. The words stay in core registers: where vector moves are
-    // on, GCC would otherwise store pairs of them from a vector register,
-    // with an instruction that faults on a word off a multiple of four.
+    // turned rows. Words at any pixel stay in core registers: where vector
+    // moves are on, GCC would otherwise store pairs of them from a vector
+    // register, with an instruction that faults off a multiple of four.
     ZR_INLINE static void square(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride)
     {
-        std::uint32_t upper = loadPair(src), lower = loadPair(src + srcStride);
+        std::uint32_t upper = loadPair<AnyPixel>(src), lower = loadPair<AnyPixel>(src + srcStride);
         transposePairs(upper, lower);
-        if constexpr (kUnalignedWords && ZR_VECTOR_MOVES)
+        if constexpr (AnyPixel && ZR_VECTOR_MOVES)
             asm("" : "+r"(upper), "+r"(lower));
-        storePair(dst, upper);
-        storePair(dst + dstStride, lower);
+        storePair<AnyPixel>(dst, upper);
+        storePair<AnyPixel>(dst + dstStride, lower);
     }
 };
+using WordSquares = WordSquaresAt<false>;
+using WordSquaresAnywhere = WordSquaresAt<true>;
 
 // 2 x 2 squares as single pixels, at any address: four loads and four
 // stores, as many instructions as a square of words takes on a core
 // before ARMv6, and fewer in Thumb-1, which has no shifted operands for the
-// exchange of halves. There the strips are written in assembly.
+// exchange of halves. On those cores the strips are written in assembly,
+// where every load steps the source pointer for nothing in ARM state and
+// GCC spills the addresses of a strip's rows, and they serve every block,
+// whatever its alignment.
 struct HalfwordSquares {
     static constexpr std::uint32_t kColumns = 2;
     static constexpr std::uint32_t kRows = 2;
     static constexpr std::uint32_t kBandRows = 32;
     static constexpr std::uint32_t kTileColumns = 64;
     static constexpr bool kOverlappingRims = false;
-    static constexpr bool kStripsInAssembly = kThumb1;
+    static constexpr bool kStripsInAssembly = ZR_THUMB1 || (ZR_ARM_STATE && !kUnalignedWords);
 
     static Span columns(const Pixel16*, Stride, Stride, std::uint32_t width) { return unitsFrom<2>(0, width); }
     static Span rows(const Pixel16*, Stride, Stride, std::uint32_t height) { return unitsFrom<2>(0, height); }
@@ -131,11 +132,9 @@ struct HalfwordSquares {
         dst[dstStride + 1] = s;
     }
 
-#if ZR_THUMB1
     template <std::size_t N>
     static void strips(
         Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t columns);
-#endif
 };
 
 #if ZR_THUMB1
@@ -206,6 +205,50 @@ void HalfwordSquares::strips(
                  : [rowBytes] "l"(rowBytes), [squares] "n"(N)
                  : "r8", "r10", "ip", "lr", "cc", "memory");
 }
+#elif ZR_ARM_STATE
+// The same in ARM state: per source row of a square two loads, the second
+// stepping the source pointer to the next row, then the four stores at the
+// square's offsets along both destination rows; per strip the steps to the
+// next one and the loop.
+template <std::size_t N>
+void HalfwordSquares::strips(
+    Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t columns)
+{
+    static_assert(N >= 1 && N <= 32, "offsets along a destination row reach 255 bytes");
+    constexpr std::uintptr_t kPixel = sizeof(Pixel16);
+    const std::uintptr_t dstStrideBytes = std::uintptr_t(dstStride) * kPixel;
+    std::uintptr_t d = reinterpret_cast<std::uintptr_t>(dst);
+    std::uintptr_t d2 = d + dstStrideBytes;
+    std::uintptr_t s = reinterpret_cast<std::uintptr_t>(src);
+    const std::uintptr_t rowBytes = std::uintptr_t(srcStride) * kPixel;
+    const std::uintptr_t back = 2 * kPixel - 2 * N * rowBytes;   // to the next strip's first row
+    const std::uintptr_t stripStep = 2 * dstStrideBytes;
+    const std::uintptr_t end = d + columns * dstStrideBytes;
+    std::uint32_t p, q, r, t;
+    asm volatile("1:\n\t"
+                 ".set .Lzr_offset, 0\n\t"
+                 ".rept %c[squares]\n\t"
+                 "ldrh %[q], [%[s], #2]\n\t"
+                 "ldrh %[p], [%[s]], %[rowBytes]\n\t"
+                 "ldrh %[t], [%[s], #2]\n\t"
+                 "ldrh %[r], [%[s]], %[rowBytes]\n\t"
+                 "strh %[p], [%[d], #.Lzr_offset]\n\t"
+                 "strh %[q], [%[d2], #.Lzr_offset]\n\t"
+                 "strh %[r], [%[d], #.Lzr_offset + 2]\n\t"
+                 "strh %[t], [%[d2], #.Lzr_offset + 2]\n\t"
+                 ".set .Lzr_offset, .Lzr_offset + 4\n\t"
+                 ".endr\n\t"
+                 "add %[s], %[s], %[back]\n\t"
+                 "add %[d], %[d], %[stripStep]\n\t"
+                 "add %[d2], %[d2], %[stripStep]\n\t"
+                 "cmp %[d], %[end]\n\t"
+                 "bne 1b"
+                 : [d] "+r"(d), [d2] "+r"(d2), [s] "+r"(s), [p] "=&r"(p), [q] "=&r"(q), [r] "=&r"(r),
+                 [t] "=&r"(t)
+                 : [rowBytes] "r"(rowBytes), [back] "r"(back), [stripStep] "r"(stripStep), [end] "r"(end),
+                 [squares] "n"(N)
+                 : "cc", "memory");
+}
 #endif
 
 #if ZR_VECTOR_MOVES
@@ -215,7 +258,7 @@ void HalfwordSquares::strips(
 struct VectorSquares {
     static constexpr std::uint32_t kColumns = 8;
     static constexpr std::uint32_t kRows = 8;
-    static constexpr std::uint32_t kBandRows = 64;
+    static constexpr std::uint32_t kBandRows = 32;
     static constexpr std::uint32_t kTileColumns = 64;
     static constexpr bool kOverlappingRims = true;
     static constexpr bool kStripsInAssembly = false;

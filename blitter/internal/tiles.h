@@ -25,6 +25,8 @@
 #include "runs.h"
 #include "squares.h"
 
+#include <algorithm>
+
 namespace {
 
 // A block to transpose: `width` source columns by `height` source rows.
@@ -162,10 +164,10 @@ template <typename F> ZR_INLINE void forEachSpan(const Spans& spans, F f)
         f(begin, (end < spans.end ? end : spans.end) - begin);
 }
 
-// The traversal of a block: bands of `bandRows` rows in tiles of
-// `tileColumns` columns, or 32 x 32 blocks through a buffer.
+// The traversal of a block: the kind's bands in tiles of `tileColumns`
+// columns, or 32 x 32 blocks through a buffer.
 struct Plan {
-    std::uint32_t bandRows, tileColumns;
+    std::uint32_t tileColumns;
     bool throughBuffer;
 };
 
@@ -175,13 +177,21 @@ inline std::uint32_t strideBytes(Stride stride)
     return pixelsApart(stride) * sizeof(Pixel16);
 }
 
-// Bands as tall as the kind's where the caches keep their source rows while
-// a tile's strips read them, or on cores without a data cache; the buffer
-// where they do not.
-template <class Kind> Plan planFor(Stride srcStride)
+// The widest tile where destination rows are not whole lines apart: the
+// lines that a band leaves part written in every other row stay cached for
+// the band below it in tiles this wide, where those of twice as many rows,
+// and the source lines that a band of them reads, do not all stay.
+constexpr std::uint32_t kPartLinesTile = 64;
+
+// The kind's bands where the caches keep their source rows while a tile's
+// strips read them, or on cores without a data cache, in its tiles or,
+// where bands leave lines part written, tiles of kPartLinesTile; the buffer
+// where the caches do not keep those source rows.
+template <class Kind> Plan planFor(Stride dstStride, Stride srcStride)
 {
     const bool kept = !kDataCache || cachesKeepRows<Kind::kBandRows>(strideBytes(srcStride));
-    return {Kind::kBandRows, Kind::kTileColumns, !kept};
+    const bool wholeLinesApart = dstStride % Stride(kLinePixels) == 0;
+    return {wholeLinesApart ? Kind::kTileColumns : std::min(Kind::kTileColumns, kPartLinesTile), !kept};
 }
 
 // Where bands start: on multiples of the largest power of two of pixels
@@ -234,40 +244,55 @@ ZR_INLINE void transposeRimRows(const Block& b, const Span& rows, std::uint32_t 
 // Source columns [x, x + columns) of the frame's rows, band by band from the
 // top, bands after the first starting on destination lines, with the rim
 // rows above and below them.
-template <class Kind>
-void transposeTile(const Block& b, const Span& rows, const Plan& plan, std::uint32_t x, std::uint32_t columns)
+template <class Kind> void transposeTile(const Block& b, const Span& rows, std::uint32_t x, std::uint32_t columns)
 {
     transposeRimRows<Kind>(b, rows, x, columns);
-    const Spans bands {rows.begin,
-        firstSpanEnd<Kind::kRows>(b.dst, rows.begin, bandBoundary(plan.bandRows), plan.bandRows), rows.end,
-        plan.bandRows};
+    const std::uint32_t height = rows.end - rows.begin;
+    if (height <= Kind::kBandRows) {
+        if (height != 0)
+            transposeBandAt<Kind>(b, x, columns, rows.begin, height);
+        return;
+    }
+    constexpr std::uint32_t kBoundary = bandBoundary(Kind::kBandRows);
+    const Spans bands {rows.begin, firstSpanEnd<Kind::kRows>(b.dst, rows.begin, kBoundary, Kind::kBandRows),
+        rows.end, Kind::kBandRows};
     forEachSpan(bands, [&](std::uint32_t y, std::uint32_t bandRows) ZR_INLINE_LAMBDA {
         transposeBandAt<Kind>(b, x, columns, y, bandRows);
     });
 }
 
-// The block with a kind: its frame's columns tile by tile, tiles after the
-// first starting on source lines so that no two read the same line, and the
-// rim columns either side: single pixels, or with overlapping rims, one more
-// tile a square wide.
-template <class Kind> void walk(const Block& b, const Plan& plan)
+// The frame's columns tile by tile, tiles after the first starting on source
+// lines so that no two read the same line.
+template <class Kind> ZR_INLINE void transposeTiles(const Block& b, const Frame& frame, const Plan& plan)
 {
-    const Frame frame = frameOf<Kind>(b);
+    const std::uint32_t width = frame.columns.end - frame.columns.begin;
+    if (width <= plan.tileColumns) {
+        if (width != 0)
+            transposeTile<Kind>(b, frame.rows, frame.columns.begin, width);
+        return;
+    }
     const Spans tiles {frame.columns.begin,
         firstSpanEnd<Kind::kColumns>(b.src, frame.columns.begin, kLinePixels, plan.tileColumns), frame.columns.end,
         plan.tileColumns};
-    const auto tile = [&](std::uint32_t x, std::uint32_t columns)
-        ZR_INLINE_LAMBDA { transposeTile<Kind>(b, frame.rows, plan, x, columns); };
+    forEachSpan(tiles, [&](std::uint32_t x, std::uint32_t columns)
+                           ZR_INLINE_LAMBDA { transposeTile<Kind>(b, frame.rows, x, columns); });
+}
+
+// The block with a kind: its frame's tiles, and the rim columns either side:
+// single pixels, or with overlapping rims, one more tile a square wide.
+template <class Kind> __attribute__((noinline)) void walk(const Block& b, const Plan& plan)
+{
+    const Frame frame = frameOf<Kind>(b);
     if constexpr (Kind::kOverlappingRims) {
         if (frame.columns.begin > 0)
-            tile(0, Kind::kColumns);
-        forEachSpan(tiles, tile);
+            transposeTile<Kind>(b, frame.rows, 0, Kind::kColumns);
+        transposeTiles<Kind>(b, frame, plan);
         if (frame.columns.end < b.width)
-            tile(b.width - Kind::kColumns, Kind::kColumns);
+            transposeTile<Kind>(b, frame.rows, b.width - Kind::kColumns, Kind::kColumns);
     } else {
         for (std::uint32_t x = 0; x < frame.columns.begin; ++x)
             copyColumn(b, x);
-        forEachSpan(tiles, tile);
+        transposeTiles<Kind>(b, frame, plan);
         for (std::uint32_t x = frame.columns.end; x < b.width; ++x)
             copyColumn(b, x);
     }
@@ -278,36 +303,42 @@ constexpr std::uint32_t kBufferPixels = 32;
 
 void transposeDistinct(const Block& b);
 
-// `rows` rows of source lines into the buffer. Out of line, so that the loop
-// has the registers that a line's moves leave to itself.
-__attribute__((noinline)) void fillBufferWithLines(
-    Pixel16* buffer, const Pixel16* src, Stride srcStride, std::uint32_t rows)
+// `count` pixels of a source row into the buffer, less than a line, the
+// buffer's row starting at the same place in a word as the source's: vectors
+// where they fit, the last reaching back over the one before it; otherwise
+// the pixel before the first word, the words, and the pixel after them.
+ZR_INLINE void copyPartOfLine(Pixel16* to, const Pixel16* from, std::uint32_t count)
 {
-    for (Pixel16* const end = buffer + rows * kBufferPixels; buffer != end; src += srcStride)
-        buffer = copyLine64(buffer, src);
-}
-
-// The rows of `block` into the buffer from pixel `first` on, the pixel of a
-// word that each row starts at: whole lines as such, parts of lines as the
-// pixel before the first word, the words, and the pixel after them.
-void fillBuffer(Pixel16* buffer, std::uint32_t first, const Block& block)
-{
-    if (block.width == kBufferPixels) {
-        fillBufferWithLines(buffer, block.src, block.srcStride, block.height);
+#if ZR_VECTOR_MOVES
+    if (count >= 8) {
+        for (std::uint32_t x = 0; x + 8 < count; x += 8)
+            store8(to + x, load8(from + x));
+        store8(to + count - 8, load8(from + count - 8));
         return;
     }
-    const std::uint32_t wordsEnd = first + (block.width - first) / 2 * 2;
+#endif
+    std::uint32_t x = 0;
+    if (pixelIndex(to) % 2 != 0 && count != 0)
+        to[x++] = from[0];
+    for (; x + 2 <= count; x += 2)
+        storePair(to + x, loadPair(from + x));
+    if (x < count)
+        to[x] = from[x];
+}
+
+// The rows of `block` into the buffer from pixel `first` on: whole lines as
+// such, out of line so that their loop has the registers that a line's
+// moves leave to itself, and parts of lines pixel by pixel.
+__attribute__((noinline)) void fillBuffer(Pixel16* buffer, std::uint32_t first, const Block& block)
+{
+    if (block.width == kBufferPixels) {
+        copyLines64(buffer, block.src, block.srcStride, block.height);
+        return;
+    }
     Pixel16* to = buffer + first;
     const Pixel16* from = block.src;
-    for (std::uint32_t row = 0; row < block.height; ++row, to += kBufferPixels, from += block.srcStride) {
-        std::uint32_t x = 0;
-        if (first != 0)
-            to[x++] = from[0];
-        for (; x < wordsEnd; x += 2)
-            storePair(to + x, loadPair(from + x));
-        if (x < block.width)
-            to[x] = from[x];
-    }
+    for (std::uint32_t row = 0; row < block.height; ++row, to += kBufferPixels, from += block.srcStride)
+        copyPartOfLine(to, from, block.width);
 }
 
 // The block through the buffer, in blocks of whole source lines and, where
@@ -347,10 +378,10 @@ template <class Kind> void transposeThroughBuffer(const Block& b)
 template <class Kind> void transposeWith(const Block& b)
 {
     if (b.width <= Kind::kTileColumns && b.height <= Kind::kBandRows) {
-        walk<Kind>(b, {Kind::kBandRows, Kind::kTileColumns, false});
+        walk<Kind>(b, {Kind::kTileColumns, false});
         return;
     }
-    const Plan plan = planFor<Kind>(b.srcStride);
+    const Plan plan = planFor<Kind>(b.dstStride, b.srcStride);
     if constexpr (kDataCache)
         if (plan.throughBuffer) {
             transposeThroughBuffer<Kind>(b);
@@ -359,32 +390,47 @@ template <class Kind> void transposeWith(const Block& b)
     walk<Kind>(b, plan);
 }
 
-// The scalar kind of the pitches: words where the core takes them at any
-// even address or both pitches are even, single pixels otherwise and in
-// Thumb-1.
+// 2 x 2 squares at any pixel, for blocks that fit one band and one tile
+// (see squares.h).
+using SmallSquares = std::conditional_t<kUnalignedWords, WordSquaresAnywhere, HalfwordSquares>;
+
+// The widest block and the tallest that transposeSmall takes.
+constexpr std::uint32_t kSmallColumns = SmallSquares::kTileColumns, kSmallRows = SmallSquares::kBandRows;
+
+// A block within one band and one tile, in 2 x 2 squares that start at its
+// first pixel: one band of them, and its last column and row where its
+// width and height are odd. No plan, and the least set-up.
+ZR_INLINE void transposeSmall(const Block& b)
+{
+    const std::uint32_t columns = b.width / 2 * 2, rows = b.height / 2 * 2;
+    if (columns != b.width)
+        copyColumn(b, columns);
+    if (rows != b.height)
+        copyRow(b, 0, columns, rows);
+    if (columns != 0 && rows != 0)
+        transposeBandAt<SmallSquares>(b, 0, columns, 0, rows);
+}
+
+// The scalar kind of the pitches (see squares.h).
 void transposeScalar(const Block& b)
 {
-    if constexpr (!kUnalignedWords)
-        if (kThumb1 || !WordSquares::wordsLineUp(b.dstStride, b.srcStride)) {
-            transposeWith<HalfwordSquares>(b);
-            return;
-        }
-    transposeWith<WordSquares>(b);
+    if (b.width <= kSmallColumns && b.height <= kSmallRows)
+        transposeSmall(b);
+    else if (HalfwordSquares::kStripsInAssembly)
+        transposeWith<HalfwordSquares>(b);
+    else if (WordSquares::fits(b.dstStride, b.srcStride))
+        transposeWith<WordSquares>(b);
+    else if constexpr (kUnalignedWords)
+        transposeWith<WordSquaresAnywhere>(b);
+    else
+        transposeWith<HalfwordSquares>(b);
 }
 
 // dst[x * dstStride + y] = src[y * srcStride + x] for a block whose
 // destination positions are all distinct, in any order, with the widest
 // kind whose square fits it.
-void transposeDistinct(const Block& b)
+__attribute__((noinline)) void transposeDistinct(const Block& b)
 {
-    if (b.width == 1) {
-        copyColumn(b, 0);
-        return;
-    }
-    if (b.height == 1) {
-        copyRow(b, 0, b.width, 0);
-        return;
-    }
 #if defined(__ARM_NEON)
     if (b.width >= VectorSquarePairs::kColumns && b.height >= VectorSquarePairs::kRows) {
         transposeWith<VectorSquarePairs>(b);
@@ -402,7 +448,7 @@ void transposeDistinct(const Block& b)
 
 // The transpose in the defined order: source rows from y = 0 on, each from
 // x = 0 on, the later write winning where positions coincide.
-void transposeInOrder(const Block& b)
+__attribute__((noinline)) void transposeInOrder(const Block& b)
 {
     for (std::uint32_t y = 0; y < b.height; ++y)
         copyRow(b, 0, b.width, y);
@@ -423,8 +469,14 @@ ZR_INLINE void transpose(Pixel16* dst, Stride dstStride, const Pixel16* src, Str
     std::uint32_t height)
 {
     const Block b {dst, dstStride, src, srcStride, width, height};
-    if (positionsCoincide(dstStride, width, height))
+    if (width == 1)
+        copyColumn(b, 0);
+    else if (height == 1)
+        copyRow(b, 0, width, 0);   // in order: where all positions coincide, the last pixel wins
+    else if (positionsCoincide(dstStride, width, height))
         transposeInOrder(b);
+    else if (width <= kSmallColumns && height <= kSmallRows && (!ZR_VECTOR_MOVES || width < 8 || height < 8))
+        transposeSmall(b);
     else
         transposeDistinct(b);
 }
