@@ -100,9 +100,9 @@ void zrBlitter::blit(Pixel16* dst, const Pixel16* src, std::int32_t width, std::
         if (dstPitch == width && dstHeight == height)
             std::memcpy(dst, src, std::size_t(width) * std::size_t(height) * sizeof(Pixel16));
         else
-            copyRows<false>(dst, src, width, height, dstPitch);
+            copyRows<false>(dst, src, std::uint32_t(width), std::uint32_t(height), dstPitch);
     } else if (turn == ROT_180) {
-        copyRows<true>(dst, src, width, height, dstPitch);
+        copyRows<true>(dst, src, std::uint32_t(width), std::uint32_t(height), dstPitch);
     } else if (quarterTurn && blockWidth > 0 && blockHeight > 0) {
         turnQuarter(turn == ROT_90, dst, src, width, height, dstPitch, blockWidth, blockHeight);
     }

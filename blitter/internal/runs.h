@@ -1,9 +1,19 @@
 #pragma once
 
 // Straight and reversed runs of pixels, which the unturned and half-turn
-// copies are made of: vectors where the target has them, otherwise words
-// where the two sides share their alignment, and pixels for the rest. On
-// x86 built for SSE2 alone, the reversed rows have a second build for
+// copies are made of. Which moves a run takes:
+//
+// | run                                   | moves                                           |
+// |---------------------------------------|-------------------------------------------------|
+// | fewer than eight pixels               | single pixels                                   |
+// | SSE2 or NEON                          | vectors at any alignment, the last reaching     |
+// |                                       | back over the one before it                     |
+// | both sides at the same place in words | blocks of sixteen pixels, then words            |
+// | otherwise, on cores that take words   | words loaded at any even address, stored at     |
+// |   at any even address                 | word boundaries                                 |
+// | otherwise                             | dst's words made of halves of two source words  |
+//
+// On x86 built for SSE2 alone, the reversed rows have a second build for
 // processors with SSSE3.
 
 #include "moves.h"
@@ -40,21 +50,32 @@ ZR_INLINE void reverseBlock16(Pixel16* dst, const Pixel16* end)
 
 // dst[x] = src[x] for 0 <= x < count; or, Reversed, dst[x] = src[-1 - x]:
 // a run read backwards from just before `src`.
-template <bool Reversed> ZR_INLINE Pixel16 pixelAt(const Pixel16* src, Stride x)
+template <bool Reversed> ZR_INLINE Pixel16 pixelAt(const Pixel16* src, std::uint32_t x)
 {
-    return Reversed ? src[-1 - x] : src[x];
+    return Reversed ? src[-1 - Stride(x)] : src[x];
 }
 
-template <bool Reversed, bool OneShuffle = false>
-ZR_INLINE void copyRun(Pixel16* dst, const Pixel16* src, Stride count)
+// The pixels from `x` to `count` one at a time. A loop of a few turns,
+// which the compiler must not vectorize: the compiler barrier keeps it from
+// adding the checks and the second loop that vectorizing takes.
+template <bool Reversed>
+ZR_INLINE void copyPixels(Pixel16* dst, const Pixel16* src, std::uint32_t x, std::uint32_t count)
 {
-    Stride x = 0;
+    for (; x < count; ++x) {
+        dst[x] = pixelAt<Reversed>(src, x);
+        keepOrder();
+    }
+}
+
 #if ZR_VECTOR_MOVES
-    // Pointers step through the run, which every optimisation level turns
-    // into loads and stores that move their own address; four vectors per
-    // turn of the loop, then one at a time. Straight runs on NEON go one
-    // vector per turn throughout: there the compiler gives each of four
-    // vectors an address register of its own.
+// The run in vectors: four per turn of the loop, then one at a time, the
+// last reaching back to end the run; pointers step through the run, which
+// every optimisation level turns into loads and stores that move their own
+// address. Straight runs on NEON go one vector per turn throughout: there
+// the compiler gives each of four vectors an address register of its own.
+template <bool Reversed, bool OneShuffle>
+ZR_INLINE void copyVectors(Pixel16* dst, const Pixel16* src, std::uint32_t count)
+{
     constexpr bool kFourPerTurn = Reversed || !kNeon;
     Pixel16* to = dst;
     const Pixel16* from = src;
@@ -65,9 +86,11 @@ ZR_INLINE void copyRun(Pixel16* dst, const Pixel16* src, Stride count)
         from += 8;
         return v;
     };
-    // Where whole blocks of `unit` pixels from `to` on end.
-    const auto wholeBlocksEnd
-        = [&](Stride unit) ZR_INLINE_LAMBDA { return to + (count - (to - dst)) / unit * unit; };
+    // Where whole blocks of `Unit` pixels from `to` on end.
+    const auto wholeBlocksEnd = [&](auto unit) ZR_INLINE_LAMBDA {
+        constexpr std::uint32_t kUnit = decltype(unit)::value;
+        return to + (count - std::uint32_t(to - dst)) / kUnit * kUnit;
+    };
     // On NEON, where the end of the source and dst share their place in
     // 8-byte words, a head of up to three pixels brings both to 8-byte
     // boundaries; from there 64 pixels take four loads of four registers,
@@ -79,7 +102,8 @@ ZR_INLINE void copyRun(Pixel16* dst, const Pixel16* src, Stride count)
         if (count >= 64 + 3 && (pixelIndex(dst) + pixelIndex(src)) % 4 == 0) {
             for (; pixelIndex(to) % 4 != 0; ++to)
                 *to = *--from;
-            for (const Pixel16* const blocksEnd = wholeBlocksEnd(64); to != blocksEnd; to += 64) {
+            for (const Pixel16* const blocksEnd = wholeBlocksEnd(std::integral_constant<std::uint32_t, 64> {});
+                 to != blocksEnd; to += 64) {
                 const Pixels16 a = *reinterpret_cast<const Pixels16*>(from -= 16);
                 const Pixels16 b = *reinterpret_cast<const Pixels16*>(from -= 16);
                 const Pixels16 c = *reinterpret_cast<const Pixels16*>(from -= 16);
@@ -103,56 +127,167 @@ ZR_INLINE void copyRun(Pixel16* dst, const Pixel16* src, Stride count)
             from += Reversed ? 8 - head : head - 8;
         }
     }
-    for (const Pixel16* const blocksEnd = kFourPerTurn ? wholeBlocksEnd(32) : to; to != blocksEnd; to += 32) {
-        const Pixels8 a = next(), b = next(), c = next(), d = next();
-        store8(to, a);
-        keepOrder();
-        store8(to + 8, b);
-        keepOrder();
-        store8(to + 16, c);
-        keepOrder();
-        store8(to + 24, d);
-    }
-    for (const Pixel16* const vectorsEnd = wholeBlocksEnd(8); to != vectorsEnd; to += 8)
+    if constexpr (kFourPerTurn)
+        for (const Pixel16* const blocksEnd = wholeBlocksEnd(std::integral_constant<std::uint32_t, 32> {});
+             to != blocksEnd; to += 32) {
+            const Pixels8 a = next(), b = next(), c = next(), d = next();
+            store8(to, a);
+            keepOrder();
+            store8(to + 8, b);
+            keepOrder();
+            store8(to + 16, c);
+            keepOrder();
+            store8(to + 24, d);
+        }
+    for (const Pixel16* const vectorsEnd = wholeBlocksEnd(std::integral_constant<std::uint32_t, 8> {});
+         to != vectorsEnd; to += 8)
         store8(to, next());
-    x = to - dst;
-#else
-    // Words where the two sides share their alignment: a pair of dst starts a
-    // word exactly when its source pair does. Two blocks per turn of the
-    // loop, which steps pointers where GCC has few registers (Thumb-1, -Os):
-    // indexed there, it keeps the loop's bound on the stack.
-    if ((pixelIndex(dst) + pixelIndex(src)) % 2 == 0) {
-        if (count > 0 && pixelIndex(dst) % 2 != 0) {
-            dst[0] = pixelAt<Reversed>(src, 0);
-            x = 1;
-        }
-        const auto twoBlocks = [](Pixel16* to, const Pixel16* from) ZR_INLINE_LAMBDA {
-            if (Reversed) {
-                reverseBlock16(to, from);
-                reverseBlock16(to + 16, from - 16);
-            } else {
-                copyBlock16(to, from);
-                copyBlock16(to + 16, from + 16);
-            }
-        };
-        if constexpr (kThumb1 || kOptimizedForSize) {
-            constexpr Stride kStep = Reversed ? -32 : 32;
-            Pixel16* to = dst + x;
-            const Pixel16* from = src + (Reversed ? -x : x);
-            for (const Pixel16* const blocksEnd = to + (count - x) / 32 * 32; to != blocksEnd;
-                 to += 32, from += kStep)
-                twoBlocks(to, from);
-            x = to - dst;
-        } else {
-            for (const Stride blocksEnd = x + (count - x) / 32 * 32; x != blocksEnd; x += 32)
-                twoBlocks(dst + x, src + (Reversed ? -x : x));
-        }
-        for (; count - x >= 2; x += 2)
-            storePair(dst + x, Reversed ? swapped(loadPair(src - x - 2)) : loadPair(src + x));
+    if (to != dst + count) {
+        const std::uint32_t last = count - 8;
+        store8(dst + last, Reversed ? reversed<OneShuffle>(load8(src - count)) : load8(src + last));
     }
+}
+#else
+// The run in words, where a pair of dst starts a word exactly when its
+// source pair does: blocks of sixteen pixels, two per turn of the loop,
+// which steps pointers where GCC has few registers (Thumb-1, -Os): indexed
+// there, it keeps the loop's bound on the stack.
+template <bool Reversed> ZR_INLINE void copyWords(Pixel16* dst, const Pixel16* src, std::uint32_t count)
+{
+    std::uint32_t x = 0;
+    if (pixelIndex(dst) % 2 != 0) {
+        dst[0] = pixelAt<Reversed>(src, 0);
+        x = 1;
+    }
+    const auto twoBlocks = [](Pixel16* to, const Pixel16* from) ZR_INLINE_LAMBDA {
+        if (Reversed) {
+            reverseBlock16(to, from);
+            reverseBlock16(to + 16, from - 16);
+        } else {
+            copyBlock16(to, from);
+            copyBlock16(to + 16, from + 16);
+        }
+    };
+    if constexpr (kThumb1 || kOptimizedForSize) {
+        constexpr Stride kStep = Reversed ? -32 : 32;
+        Pixel16* to = dst + x;
+        const Pixel16* from = Reversed ? src - x : src + x;
+        for (const Pixel16* const blocksEnd = to + (count - x) / 32 * 32; to != blocksEnd; to += 32, from += kStep)
+            twoBlocks(to, from);
+        x = std::uint32_t(to - dst);
+    } else {
+        for (const std::uint32_t blocksEnd = x + (count - x) / 32 * 32; x != blocksEnd; x += 32)
+            twoBlocks(dst + x, Reversed ? src - x : src + x);
+    }
+    for (; count - x >= 2; x += 2)
+        storePair(dst + x, Reversed ? swapped(loadPair(src - x - 2)) : loadPair(src + x));
+    copyPixels<Reversed>(dst, src, x, count);
+}
+
+// The run where the two sides lie at different places in words, on a core
+// that loads a word at any even address: dst's words stored whole, from
+// words loaded across the source's.
+template <bool Reversed> ZR_INLINE void copyAcrossWords(Pixel16* dst, const Pixel16* src, std::uint32_t count)
+{
+    std::uint32_t x = 0;
+    if (pixelIndex(dst) % 2 != 0) {
+        dst[0] = pixelAt<Reversed>(src, 0);
+        x = 1;
+    }
+    for (; count - x >= 2; x += 2)
+        storePair(dst + x, Reversed ? swapped(loadPair<true>(src - x - 2)) : loadPair<true>(src + x));
+    copyPixels<Reversed>(dst, src, x, count);
+}
+
+// Words of `Words` pairs of pixels, read at a 4-byte boundary.
+template <std::size_t Words> struct PairBlock {
+    std::uint32_t pairs[Words];
+} __attribute__((may_alias));
+
+// The pixels at the lower and at the higher address of a pair, as the low
+// half of a word, and the pair of two such pixels.
+ZR_INLINE std::uint32_t firstOf(std::uint32_t pair)
+{
+    return kLittleEndian ? pair & 0xFFFF : pair >> 16;
+}
+ZR_INLINE std::uint32_t secondOf(std::uint32_t pair)
+{
+    return kLittleEndian ? pair >> 16 : pair & 0xFFFF;
+}
+ZR_INLINE std::uint32_t pairOf(std::uint32_t first, std::uint32_t second)
+{
+    return kLittleEndian ? first | second << 16 : first << 16 | second;
+}
+
+// 2 * Words pixels of a run into `to`, at a 4-byte boundary, where the
+// source lies one pixel off its words: each pair made of the pixel carried
+// from the source word before and one of the next, read Words at a time.
+// Straight, `from` is the first pixel to come after the carried one and
+// starts a word; reversed, the pair before `from` does. Returns the pixel
+// carried on.
+template <bool Reversed, std::size_t Words>
+ZR_INLINE std::uint32_t mergeWords(Pixel16* to, const Pixel16* from, std::uint32_t carried)
+{
+    const PairBlock<Words> in
+        = *reinterpret_cast<const PairBlock<Words>*>(Reversed ? from - 2 * Words : from);
+    PairBlock<Words> out;
+    unrolled(
+        [&](auto k) ZR_INLINE_LAMBDA {
+            const std::uint32_t pair = in.pairs[Reversed ? Words - 1 - k : k];
+            out.pairs[k] = pairOf(carried, Reversed ? secondOf(pair) : firstOf(pair));
+            carried = Reversed ? firstOf(pair) : secondOf(pair);
+        },
+        std::make_index_sequence<Words>());
+    *reinterpret_cast<PairBlock<Words>*>(to) = out;
+    return carried;
+}
+
+// The same run on other cores: dst's words stored whole, each made of
+// halves of two source words, the source read a block at a time (four
+// words in Thumb-1, whose registers hold no more), after single pixels to
+// bring dst to a word.
+template <bool Reversed> ZR_INLINE void copyMergingWords(Pixel16* dst, const Pixel16* src, std::uint32_t count)
+{
+    constexpr std::size_t kWords = kThumb1 ? 4 : 8;
+    constexpr std::uint32_t kPixels = 2 * kWords;
+    std::uint32_t x = 0;
+    if (pixelIndex(dst) % 2 != 0) {
+        dst[0] = pixelAt<Reversed>(src, 0);
+        x = 1;
+    }
+    // A block reads one pixel past the pairs it makes.
+    if (count - x > kPixels) {
+        Pixel16* to = dst + x;
+        const Pixel16* from = Reversed ? src - 1 - x : src + x;
+        std::uint32_t carried = *from;
+        for (const Pixel16* const blocksEnd = to + (count - x - 1) / kPixels * kPixels; to != blocksEnd;
+             to += kPixels) {
+            carried = mergeWords<Reversed, kWords>(to, Reversed ? from : from + 1, carried);
+            from = Reversed ? from - kPixels : from + kPixels;
+        }
+        x = std::uint32_t(to - dst);
+    }
+    copyPixels<Reversed>(dst, src, x, count);
+}
 #endif
-    for (; x < count; ++x)
-        dst[x] = pixelAt<Reversed>(src, x);
+
+template <bool Reversed, bool OneShuffle = false>
+ZR_INLINE void copyRun(Pixel16* dst, const Pixel16* src, std::uint32_t count)
+{
+    if (count < 8) {
+        copyPixels<Reversed>(dst, src, 0, count);
+        return;
+    }
+#if ZR_VECTOR_MOVES
+    copyVectors<Reversed, OneShuffle>(dst, src, count);
+#else
+    if ((pixelIndex(dst) + pixelIndex(src)) % 2 == 0)
+        copyWords<Reversed>(dst, src, count);
+    else if constexpr (kUnalignedWords)
+        copyAcrossWords<Reversed>(dst, src, count);
+    else
+        copyMergingWords<Reversed>(dst, src, count);
+#endif
 }
 
 // Row by row in increasing row order, which decides the result where rows
@@ -161,16 +296,17 @@ ZR_INLINE void copyRun(Pixel16* dst, const Pixel16* src, Stride count)
 // backwards, from its last pixel to its first.
 template <bool Reversed, bool OneShuffle = false>
 ZR_INLINE void copyRowsInline(
-    Pixel16* dst, const Pixel16* src, std::int32_t width, std::int32_t height, Stride dstPitch)
+    Pixel16* dst, const Pixel16* src, std::uint32_t width, std::uint32_t height, Stride dstPitch)
 {
     const Stride pixels = Stride(width) * height;
-    if (dstPitch == width) {
-        copyRun<Reversed, OneShuffle>(dst, Reversed ? src + pixels : src, pixels);
+    if (dstPitch == Stride(width)) {
+        copyRun<Reversed, OneShuffle>(dst, Reversed ? src + pixels : src, std::uint32_t(pixels));
         return;
     }
     const Pixel16* row = Reversed ? src + pixels : src;
+    const Stride rowStep = Reversed ? -Stride(width) : Stride(width);
     Stride dstRow = 0;
-    for (std::int32_t y = 0; y < height; ++y, row += Reversed ? -width : width, dstRow += dstPitch)
+    for (std::uint32_t y = 0; y < height; ++y, row += rowStep, dstRow += dstPitch)
         copyRun<Reversed, OneShuffle>(dst + dstRow, row, width);
 }
 
@@ -182,7 +318,7 @@ ZR_INLINE void copyRowsInline(
 #if defined(__SSE2__) && !defined(__SSSE3__)
 #define ZR_SSSE3_REVERSED_ROWS 1
 __attribute__((target("ssse3"))) void copyRowsReversedSsse3(
-    Pixel16* dst, const Pixel16* src, std::int32_t width, std::int32_t height, Stride dstPitch)
+    Pixel16* dst, const Pixel16* src, std::uint32_t width, std::uint32_t height, Stride dstPitch)
 {
     copyRowsInline<true, true>(dst, src, width, height, dstPitch);
 }
@@ -193,7 +329,7 @@ __attribute__((target("ssse3"))) void copyRowsReversedSsse3(
 // The rows as copyRowsInline lays them out, reversed ones through their
 // SSSE3 build where there is one and the processor has SSSE3.
 template <bool Reversed>
-void copyRows(Pixel16* dst, const Pixel16* src, std::int32_t width, std::int32_t height, Stride dstPitch)
+void copyRows(Pixel16* dst, const Pixel16* src, std::uint32_t width, std::uint32_t height, Stride dstPitch)
 {
 #if ZR_SSSE3_REVERSED_ROWS
     if (Reversed && __builtin_cpu_supports("ssse3")) {

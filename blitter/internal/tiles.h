@@ -22,7 +22,6 @@
 // is read once into it, and each destination line written whole from it.
 
 #include "caches.h"
-#include "runs.h"
 #include "squares.h"
 
 #include <algorithm>
