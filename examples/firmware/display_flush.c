@@ -110,8 +110,10 @@ static int32_t reportDifferences(const char* name, const Pixel16* expected)
         end = appendText(end, ": the framebuffer matches the plain loop's\n");
     } else {
         end = appendDecimal(appendText(end, ": "), differing);
-        end = appendDecimal(appendText(end, " pixels differ from the plain loop's, the first at row "), first / kFbWidth);
-        end = appendText(appendDecimal(appendText(end, ", column "), first % kFbWidth), "\n");
+        end = appendText(end, " pixels differ from the plain loop's, the first at row ");
+        end = appendDecimal(end, first / kFbWidth);
+        end = appendDecimal(appendText(end, ", column "), first % kFbWidth);
+        end = appendText(end, "\n");
     }
     *end = '\0';
     boardPrint(line);

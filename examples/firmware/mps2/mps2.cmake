@@ -7,8 +7,8 @@
 # own resetHandler (startup.c here, for programs whose main takes no
 # arguments). MPS2_EMULATOR is the command that runs a program given after
 # it.
-set(MPS2_BOARD "" CACHE STRING
-  "QEMU's MPS2 board: mps2-an385 (Cortex-M3, which also runs ARMv6-M code), mps2-an386 (Cortex-M4) or mps2-an500 (Cortex-M7)")
+set(MPS2_BOARD "" CACHE STRING "QEMU's MPS2 board: mps2-an385 (Cortex-M3, which also runs ARMv6-M \
+code), mps2-an386 (Cortex-M4) or mps2-an500 (Cortex-M7)")
 find_program(QEMU_SYSTEM_ARM qemu-system-arm)
 set(MPS2_EMULATOR ${QEMU_SYSTEM_ARM} -M ${MPS2_BOARD} -nographic -monitor none -serial none
   -semihosting-config enable=on,target=native -kernel)
