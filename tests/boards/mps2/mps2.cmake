@@ -1,7 +1,8 @@
-# Test programs for QEMU's MPS2 boards: the example firmware's board support
-# (examples/firmware/mps2/mps2.cmake) with a start of their own, startup.c
-# here, which passes main the command line, output and files through
-# newlib's semihosting library, and the C library stubs in syscalls.c.
+# Test programs for QEMU's MPS2 boards build on the example firmware's board
+# support (examples/firmware/mps2/mps2.cmake). They add reset code of their
+# own (startup.c), which passes main QEMU's command line and sets up newlib's
+# semihosting library for output and files, and the C library stubs that
+# GoogleTest needs (syscalls.c).
 #
 # mps2_program(TARGET) turns an executable target into such a program;
 # MPS2_EMULATOR is the command that runs a program given after it.
