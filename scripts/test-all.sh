@@ -68,12 +68,20 @@ fi
 
 # i686 comes before host: the host suite compares its divtune with the 32-bit
 # one. host comes before armv4t, whose suite tests the host's ARM counter plugin.
-for preset in i686 host host-gcc11 host-clang armv4t armel armhf armhf-neon armel-gcc11 armhf-neon-gcc11 \
-  thumb1 cortex-m0plus cortex-m4 cortex-m7 powerpc sanitize fuzz; do
+presets=(i686 host host-gcc11 host-clang armv4t armel armhf armhf-neon armel-gcc11 armhf-neon-gcc11
+  thumb1 cortex-m0plus cortex-m4 cortex-m7 powerpc sanitize fuzz)
+for preset in "${presets[@]}"; do
   echo "=== ${preset}"
   started=$SECONDS
-  cmake --preset "$preset" >/dev/null
+  # --fresh: each build folder is configured from its preset alone, so that
+  # options a user gave it by hand (-DBUILD_TESTING=OFF for a firmware build,
+  # say) cannot turn tests off or change what they test. It costs a
+  # preset's configure checks again, a few seconds; what is already built
+  # stays built.
+  cmake --preset "$preset" --fresh >/dev/null
   cmake --build --preset "$preset" --parallel "$(nproc)"
   ctest --preset "$preset" --parallel "$(nproc)"
   echo "=== ${preset}: built and tested in $((SECONDS - started)) s"
 done
+elapsed=$SECONDS
+echo "=== all ${#presets[@]} presets passed their tests, in $((elapsed / 60)) min $((elapsed % 60)) s"

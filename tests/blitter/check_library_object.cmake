@@ -1,9 +1,9 @@
 # Fails unless the archive LIBRARY holds exactly one object module and every
 # symbol that module leaves undefined, as listed by NM, is one of CALLS
-# (routines it may call) or DATA (data it may read), both comma-separated.
-# With CALLERS, a regular expression, the module must have one section per
-# function (-ffunction-sections), and only the sections whose names match it
-# may refer to CALLS, as OBJDUMP lists their relocations.
+# (routines it may call) or DATA (data it may read), both comma-separated,
+# and unless only the sections whose names match CALLERS, a regular
+# expression, refer to CALLS, as OBJDUMP lists their relocations: the module
+# must have one section per function (-ffunction-sections).
 cmake_minimum_required(VERSION 3.25)
 
 execute_process(COMMAND ${AR} t ${LIBRARY} OUTPUT_VARIABLE members RESULT_VARIABLE status)
@@ -33,27 +33,25 @@ if(unexpected)
   message(FATAL_ERROR "unexpected undefined symbols: ${unexpected}")
 endif()
 
-if(DEFINED CALLERS)
-  execute_process(COMMAND ${OBJDUMP} -r ${LIBRARY} OUTPUT_VARIABLE relocations RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${OBJDUMP} -r ${LIBRARY} failed")
-  endif()
-  string(REPLACE "\n" ";" relocations "${relocations}")
-  set(section "")
-  set(misplaced "")
-  foreach(line ${relocations})
-    if(line MATCHES "^RELOCATION RECORDS FOR \\[(.*)\\]:")
-      set(section ${CMAKE_MATCH_1})
-    elseif(line MATCHES "^[0-9a-f]+ +[A-Z0-9_]+ +([^ +]+)")
-      set(symbol ${CMAKE_MATCH_1})
-      if(symbol IN_LIST CALLS AND NOT section MATCHES "${CALLERS}")
-        list(APPEND misplaced "${section} refers to ${symbol}")
-      endif()
+execute_process(COMMAND ${OBJDUMP} -r ${LIBRARY} OUTPUT_VARIABLE relocations RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${OBJDUMP} -r ${LIBRARY} failed")
+endif()
+string(REPLACE "\n" ";" relocations "${relocations}")
+set(section "")
+set(misplaced "")
+foreach(line ${relocations})
+  if(line MATCHES "^RELOCATION RECORDS FOR \\[(.*)\\]:")
+    set(section ${CMAKE_MATCH_1})
+  elseif(line MATCHES "^[0-9a-f]+ +[A-Z0-9_]+ +([^ +-]+)")
+    set(symbol ${CMAKE_MATCH_1})
+    if(symbol IN_LIST CALLS AND NOT section MATCHES "${CALLERS}")
+      list(APPEND misplaced "${section} refers to ${symbol}")
     endif()
-  endforeach()
-  if(misplaced)
-    list(JOIN misplaced "\n  " misplaced)
-    message(FATAL_ERROR "calls from functions other than the entry points:\n  ${misplaced}")
   endif()
+endforeach()
+if(misplaced)
+  list(JOIN misplaced "\n  " misplaced)
+  message(FATAL_ERROR "calls from functions other than the entry points:\n  ${misplaced}")
 endif()
 message(STATUS "one object module, ${members}, whose undefined symbols are all allowed:\n${listing}")

@@ -1,24 +1,19 @@
-# Test programs for QEMU's MPS2 boards, run under qemu-system-arm with output
-# and exit status through semihosting. MPS2_BOARD names QEMU's machine:
-# mps2-an385 (Cortex-M3, which also runs ARMv6-M code), mps2-an386
-# (Cortex-M4) or mps2-an500 (Cortex-M7).
+# Test programs for QEMU's MPS2 boards build on the example firmware's board
+# support (examples/firmware/mps2/mps2.cmake). They add reset code of their
+# own (startup.c), which passes main QEMU's command line and sets up newlib's
+# semihosting library for output and files, and the C library stubs that
+# GoogleTest needs (syscalls.c).
 #
-# mps2_program(TARGET) turns an executable target into a program for the
-# board: the board's reset code and linker script, newlib's semihosting
-# library, and unused sections dropped. MPS2_EMULATOR is the command that
-# runs a program given after it.
-set(MPS2_DIR ${CMAKE_CURRENT_LIST_DIR})
-find_program(QEMU_SYSTEM_ARM qemu-system-arm)
+# mps2_program(TARGET) turns an executable target into such a program;
+# MPS2_EMULATOR is the command that runs a program given after it.
+include(${CMAKE_CURRENT_LIST_DIR}/../../../examples/firmware/mps2/mps2.cmake)
 if(NOT QEMU_SYSTEM_ARM)
   message(FATAL_ERROR "No qemu-system-arm: install Debian's qemu-system-arm (scripts/test-all.sh does)")
 endif()
-set(MPS2_EMULATOR ${QEMU_SYSTEM_ARM} -M ${MPS2_BOARD} -nographic -monitor none -serial none
-  -semihosting-config enable=on,target=native -kernel)
 
 function(mps2_program target)
-  target_sources(${target} PRIVATE ${MPS2_DIR}/startup.c ${MPS2_DIR}/syscalls.c)
-  target_compile_options(${target} PRIVATE -ffunction-sections -fdata-sections)
-  target_link_options(${target} PRIVATE --specs=rdimon.specs -nostartfiles -Wl,--gc-sections
-    -T ${MPS2_DIR}/mps2.ld)
-  set_target_properties(${target} PROPERTIES LINK_DEPENDS ${MPS2_DIR}/mps2.ld)
+  mps2_firmware(${target})
+  set(support ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
+  target_sources(${target} PRIVATE ${support}/startup.c ${support}/syscalls.c)
+  target_link_options(${target} PRIVATE --specs=rdimon.specs)
 endfunction()

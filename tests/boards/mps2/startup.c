@@ -1,9 +1,9 @@
-/* Reset code and vector table for the test programs on QEMU's MPS2 boards
- * (Cortex-M0+/M3 on AN385, M4 on AN386, M7 on AN500). Arguments come from
- * QEMU's -append, split at blanks; output and files go through semihosting
- * (newlib's librdimon), and main's status becomes the exit status that QEMU
- * returns. */
-#include <stdint.h>
+/* Reset code for the test programs on QEMU's MPS2 boards. Arguments come
+ * from QEMU's -append, split at blanks; output and files go through
+ * semihosting (newlib's librdimon), and main's status becomes the exit
+ * status that QEMU returns. */
+#include "board.h"
+
 #include <stdlib.h>
 #include <string.h>
 
@@ -11,27 +11,12 @@ int main(int argc, char** argv);
 void initialise_monitor_handles(void);
 void __libc_init_array(void);
 
-/* From the linker script. */
-extern uint32_t __stack_top;
-extern uint32_t __data_load, __data_start, __data_end, __bss_start, __bss_end;
-
 /* Without the C run time's start files nothing else defines these: the
  * hooks that __libc_init_array and exit call, and the handle by which C++
  * static destructors are registered. */
 void _init(void) {}
 void _fini(void) {}
 void* __dso_handle = &__dso_handle;
-
-static void enableFloatingPoint(void)
-{
-#if defined(__ARM_FP)
-    /* Full access to coprocessors 10 and 11, the FPU; without it the first
-     * floating-point instruction faults. */
-    volatile uint32_t* const cpacr = (volatile uint32_t*)0xE000ED88u;
-    *cpacr |= 0xFu << 20;
-    __asm__ volatile("dsb\n\tisb" ::: "memory");
-#endif
-}
 
 /* The command line that QEMU passes, the program's file name and then what
  * -append gives, from the semihosting call SYS_GET_CMDLINE into `line`. */
@@ -41,10 +26,8 @@ static void readCommandLine(char* line, int size)
         char* buffer;
         int size;
     } block = {line, size - 1};
-    register int operation __asm__("r0") = 0x15;
-    register void* argument __asm__("r1") = &block;
-    __asm__ volatile("bkpt 0xAB" : "+r"(operation) : "r"(argument) : "memory");
-    line[operation == 0 ? block.size : 0] = '\0';
+    const int status = semihostingCall(0x15, &block);
+    line[status == 0 ? block.size : 0] = '\0';
 }
 
 enum { kMaxArguments = 16 };
@@ -61,9 +44,7 @@ static int splitArguments(char* line, char* argv[kMaxArguments + 1])
 
 void resetHandler(void)
 {
-    memcpy(&__data_start, &__data_load, (size_t)((char*)&__data_end - (char*)&__data_start));
-    memset(&__bss_start, 0, (size_t)((char*)&__bss_end - (char*)&__bss_start));
-    enableFloatingPoint();
+    prepareBoard();
     initialise_monitor_handles();
     __libc_init_array();
     static char line[1024];
@@ -72,34 +53,3 @@ void resetHandler(void)
     const int argc = splitArguments(line, argv);
     exit(main(argc, argv));
 }
-
-/* Any fault ends the run with a status of its own, rather than locking the
- * core up. */
-static void faultHandler(void)
-{
-    _Exit(125);
-}
-
-/* The initial stack pointer, then the handlers from reset to SysTick. */
-struct VectorTable {
-    uint32_t* initialStack;
-    void (*handlers[15])(void);
-};
-
-__attribute__((section(".vectors"), used)) static const struct VectorTable vectors = {
-    &__stack_top,
-    {
-        resetHandler,
-        faultHandler, /* NMI */
-        faultHandler, /* HardFault */
-        faultHandler, /* MemManage */
-        faultHandler, /* BusFault */
-        faultHandler, /* UsageFault */
-        0, 0, 0, 0,
-        faultHandler, /* SVCall */
-        faultHandler, /* DebugMonitor */
-        0,
-        faultHandler, /* PendSV */
-        faultHandler, /* SysTick */
-    },
-};

@@ -1,6 +1,8 @@
 /* The MPS2 boards' memory as QEMU models it: 4 MiB at 0 for the vectors and
- * code, 4 MiB at 0x20000000 for data, heap and stack. The heap grows from
- * the end of .bss up towards the stack, which starts at the top. */
+ * code, 4 MiB at 0x20000000 for data, heap and stack. .data is stored after
+ * the code and copied to its place by the reset code, which also clears
+ * .bss. A heap, for programs that use malloc, grows from `end` up towards
+ * the stack, which starts at the top. */
 MEMORY
 {
     CODE (rx) : ORIGIN = 0x00000000, LENGTH = 4M
