@@ -35,7 +35,7 @@ using BlockTurn
 // Cuts the source into whole tiles and turns each with `turn`, tile row by
 // tile row from the top, left to right within a row. Tile (0, j) lands at
 // firstTile + j * nextTileRow, and each tile to its right alongTileRow further.
-void turnTiles(BlockTurn turn, Pixel16* dst, const Pixel16* src, std::int32_t width, std::int32_t tileColumns,
+__attribute__((noinline)) void turnTiles(BlockTurn turn, Pixel16* dst, const Pixel16* src, std::int32_t width, std::int32_t tileColumns,
     std::int32_t tileRows, std::int32_t dstPitch, std::int32_t blockWidth, std::int32_t blockHeight,
     Stride firstTile, Stride alongTileRow, Stride nextTileRow)
 {
@@ -50,16 +50,41 @@ void turnTiles(BlockTurn turn, Pixel16* dst, const Pixel16* src, std::int32_t wi
     }
 }
 
+// size / tile for size >= 0 and tile >= 1: the whole tiles across a size,
+// without the division helper where there are none or one.
+std::int32_t wholeTiles(std::int32_t size, std::int32_t tile)
+{
+    if (size < tile)
+        return 0;
+    if (size - tile < tile)
+        return 1;
+    return size / tile;
+}
+
+// The primitives' turn of one block: clockwise, the source read from its
+// bottom row up, transposed; counter-clockwise, the source transposed into
+// the turned rows from the bottom up.
+ZR_INLINE void turnBlock(bool clockwise, Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride,
+    std::uint32_t blockWidth, std::uint32_t blockHeight)
+{
+    if (clockwise)
+        transpose(dst, dstStride, src + Stride(blockHeight - 1) * srcStride, negated(srcStride), blockWidth,
+            blockHeight);
+    else
+        transpose(dst + Stride(blockWidth - 1) * dstStride, negated(dstStride), src, srcStride, blockWidth,
+            blockHeight);
+}
+
 // Turns the region that whole tiles cover a quarter turn. Where positions of
 // the turned image coincide, tile by tile in the defined order. Otherwise the
-// order cannot show, and one primitive call on the whole region writes the
-// same pixels as the tiles, in an order that suits the caches whatever the
-// tile size.
-void turnQuarter(bool clockwise, Pixel16* dst, const Pixel16* src, std::int32_t width, std::int32_t height,
-    std::int32_t dstPitch, std::int32_t blockWidth, std::int32_t blockHeight)
+// order cannot show, and one turn of the whole region writes the same pixels
+// as the tiles, in an order that suits the caches whatever the tile size:
+// a tail call of the primitive.
+__attribute__((noinline)) void turnQuarter(bool clockwise, Pixel16* dst, const Pixel16* src, std::int32_t width,
+    std::int32_t height, std::int32_t dstPitch, std::int32_t blockWidth, std::int32_t blockHeight)
 {
-    const std::int32_t tileColumns = width / blockWidth;
-    const std::int32_t tileRows = height / blockHeight;
+    const std::int32_t tileColumns = wholeTiles(width, blockWidth);
+    const std::int32_t tileRows = wholeTiles(height, blockHeight);
     if (tileRows == 0 || tileColumns == 0)
         return;
     const std::int32_t coveredWidth = tileColumns * blockWidth;
@@ -104,30 +129,27 @@ void zrBlitter::blit(Pixel16* dst, const Pixel16* src, std::int32_t width, std::
     } else if (turn == ROT_180) {
         copyRows<true>(dst, src, std::uint32_t(width), std::uint32_t(height), dstPitch);
     } else if (quarterTurn && blockWidth > 0 && blockHeight > 0) {
-        turnQuarter(turn == ROT_90, dst, src, width, height, dstPitch, blockWidth, blockHeight);
+        // One tile, the whole source: the primitive's own call, with no tiles to count.
+        if (blockWidth == width && blockHeight == height)
+            (turn == ROT_90 ? rotateBlockCW : rotateBlockCCW)(dst, std::uint32_t(dstPitch), src,
+                std::uint32_t(width), std::uint32_t(width), std::uint32_t(height));
+        else
+            turnQuarter(turn == ROT_90, dst, src, width, height, dstPitch, blockWidth, blockHeight);
     }
 }
 
-// Clockwise: the source read from its bottom row up, transposed.
 void zrBlitter::rotateBlockCW(Pixel16* dst, std::uint32_t dstPitch, const Pixel16* src,
     std::uint32_t srcPitch, std::uint32_t blockWidth, std::uint32_t blockHeight)
 {
-    if (blockWidth == 0 || blockHeight == 0)
-        return;
-    const Stride srcStride = strideOf(srcPitch);
-    transpose(dst, strideOf(dstPitch), src + Stride(blockHeight - 1) * srcStride, negated(srcStride),
-        blockWidth, blockHeight);
+    if (blockWidth != 0 && blockHeight != 0)
+        turnBlock(true, dst, strideOf(dstPitch), src, strideOf(srcPitch), blockWidth, blockHeight);
 }
 
-// Counter-clockwise: the source transposed into the turned rows from the bottom up.
 void zrBlitter::rotateBlockCCW(Pixel16* dst, std::uint32_t dstPitch, const Pixel16* src,
     std::uint32_t srcPitch, std::uint32_t blockWidth, std::uint32_t blockHeight)
 {
-    if (blockWidth == 0 || blockHeight == 0)
-        return;
-    const Stride dstStride = strideOf(dstPitch);
-    transpose(dst + Stride(blockWidth - 1) * dstStride, negated(dstStride), src, strideOf(srcPitch),
-        blockWidth, blockHeight);
+    if (blockWidth != 0 && blockHeight != 0)
+        turnBlock(false, dst, strideOf(dstPitch), src, strideOf(srcPitch), blockWidth, blockHeight);
 }
 
 // The C interface: thin forwards, in this object module so that a C program

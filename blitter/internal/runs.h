@@ -11,7 +11,7 @@
 // | both sides at the same place in words | blocks of sixteen pixels, then words            |
 // | otherwise, on cores that take words   | words loaded at any even address, stored at     |
 // |   at any even address                 | word boundaries                                 |
-// | otherwise                             | dst's words made of halves of two source words  |
+// | otherwise                             | single pixels, sixteen per turn of the loop     |
 //
 // On x86 built for SSE2 alone, the reversed rows have a second build for
 // processors with SSSE3.
@@ -56,14 +56,16 @@ template <bool Reversed> ZR_INLINE Pixel16 pixelAt(const Pixel16* src, std::uint
 }
 
 // The pixels from `x` to `count` one at a time. A loop of a few turns,
-// which the compiler must not vectorize: the compiler barrier keeps it from
-// adding the checks and the second loop that vectorizing takes.
+// which the compiler must not vectorize where it can: the compiler barrier
+// keeps it from adding the checks and the second loop that vectorizing
+// takes.
 template <bool Reversed>
 ZR_INLINE void copyPixels(Pixel16* dst, const Pixel16* src, std::uint32_t x, std::uint32_t count)
 {
     for (; x < count; ++x) {
         dst[x] = pixelAt<Reversed>(src, x);
-        keepOrder();
+        if constexpr (ZR_VECTOR_MOVES)
+            keepOrder();
     }
 }
 
@@ -89,7 +91,7 @@ ZR_INLINE void copyVectors(Pixel16* dst, const Pixel16* src, std::uint32_t count
     // Where whole blocks of `Unit` pixels from `to` on end.
     const auto wholeBlocksEnd = [&](auto unit) ZR_INLINE_LAMBDA {
         constexpr std::uint32_t kUnit = decltype(unit)::value;
-        return to + (count - std::uint32_t(to - dst)) / kUnit * kUnit;
+        return to + Stride((count - std::uint32_t(to - dst)) / kUnit * kUnit);
     };
     // On NEON, where the end of the source and dst share their place in
     // 8-byte words, a head of up to three pixels brings both to 8-byte
@@ -199,75 +201,17 @@ template <bool Reversed> ZR_INLINE void copyAcrossWords(Pixel16* dst, const Pixe
     copyPixels<Reversed>(dst, src, x, count);
 }
 
-// Words of `Words` pairs of pixels, read at a 4-byte boundary.
-template <std::size_t Words> struct PairBlock {
-    std::uint32_t pairs[Words];
-} __attribute__((may_alias));
-
-// The pixels at the lower and at the higher address of a pair, as the low
-// half of a word, and the pair of two such pixels.
-ZR_INLINE std::uint32_t firstOf(std::uint32_t pair)
+// The same run on other cores: single pixels, sixteen per turn of the
+// loop, which holds each in a register only from its load to its store.
+template <bool Reversed> ZR_INLINE void copyPixelsBySixteen(Pixel16* dst, const Pixel16* src, std::uint32_t count)
 {
-    return kLittleEndian ? pair & 0xFFFF : pair >> 16;
-}
-ZR_INLINE std::uint32_t secondOf(std::uint32_t pair)
-{
-    return kLittleEndian ? pair >> 16 : pair & 0xFFFF;
-}
-ZR_INLINE std::uint32_t pairOf(std::uint32_t first, std::uint32_t second)
-{
-    return kLittleEndian ? first | second << 16 : first << 16 | second;
-}
-
-// 2 * Words pixels of a run into `to`, at a 4-byte boundary, where the
-// source lies one pixel off its words: each pair made of the pixel carried
-// from the source word before and one of the next, read Words at a time.
-// Straight, `from` is the first pixel to come after the carried one and
-// starts a word; reversed, the pair before `from` does. Returns the pixel
-// carried on.
-template <bool Reversed, std::size_t Words>
-ZR_INLINE std::uint32_t mergeWords(Pixel16* to, const Pixel16* from, std::uint32_t carried)
-{
-    const PairBlock<Words> in
-        = *reinterpret_cast<const PairBlock<Words>*>(Reversed ? from - 2 * Words : from);
-    PairBlock<Words> out;
-    unrolled(
-        [&](auto k) ZR_INLINE_LAMBDA {
-            const std::uint32_t pair = in.pairs[Reversed ? Words - 1 - k : k];
-            out.pairs[k] = pairOf(carried, Reversed ? secondOf(pair) : firstOf(pair));
-            carried = Reversed ? firstOf(pair) : secondOf(pair);
-        },
-        std::make_index_sequence<Words>());
-    *reinterpret_cast<PairBlock<Words>*>(to) = out;
-    return carried;
-}
-
-// The same run on other cores: dst's words stored whole, each made of
-// halves of two source words, the source read a block at a time (four
-// words in Thumb-1, whose registers hold no more), after single pixels to
-// bring dst to a word.
-template <bool Reversed> ZR_INLINE void copyMergingWords(Pixel16* dst, const Pixel16* src, std::uint32_t count)
-{
-    constexpr std::size_t kWords = kThumb1 ? 4 : 8;
-    constexpr std::uint32_t kPixels = 2 * kWords;
-    std::uint32_t x = 0;
-    if (pixelIndex(dst) % 2 != 0) {
-        dst[0] = pixelAt<Reversed>(src, 0);
-        x = 1;
-    }
-    // A block reads one pixel past the pairs it makes.
-    if (count - x > kPixels) {
-        Pixel16* to = dst + x;
-        const Pixel16* from = Reversed ? src - 1 - x : src + x;
-        std::uint32_t carried = *from;
-        for (const Pixel16* const blocksEnd = to + (count - x - 1) / kPixels * kPixels; to != blocksEnd;
-             to += kPixels) {
-            carried = mergeWords<Reversed, kWords>(to, Reversed ? from : from + 1, carried);
-            from = Reversed ? from - kPixels : from + kPixels;
-        }
-        x = std::uint32_t(to - dst);
-    }
-    copyPixels<Reversed>(dst, src, x, count);
+    constexpr Stride kStep = Reversed ? -16 : 16;
+    Pixel16* to = dst;
+    const Pixel16* from = src;
+    for (const Pixel16* const blocksEnd = to + count / 16 * 16; to != blocksEnd; to += 16, from += kStep)
+        unrolled([&](std::size_t i) ZR_INLINE_LAMBDA { to[i] = pixelAt<Reversed>(from, std::uint32_t(i)); },
+            std::make_index_sequence<16>());
+    copyPixels<Reversed>(dst, src, std::uint32_t(to - dst), count);
 }
 #endif
 
@@ -286,14 +230,15 @@ ZR_INLINE void copyRun(Pixel16* dst, const Pixel16* src, std::uint32_t count)
     else if constexpr (kUnalignedWords)
         copyAcrossWords<Reversed>(dst, src, count);
     else
-        copyMergingWords<Reversed>(dst, src, count);
+        copyPixelsBySixteen<Reversed>(dst, src, count);
 #endif
 }
 
 // Row by row in increasing row order, which decides the result where rows
 // overlap (|dstPitch| < width); rows that follow each other without a gap
 // in the destination are one run. Reversed, the source is read as one run
-// backwards, from its last pixel to its first.
+// backwards, from its last pixel to its first. Rows shorter than a vector
+// go pixel by pixel, without the set-up of the longer runs' moves.
 template <bool Reversed, bool OneShuffle = false>
 ZR_INLINE void copyRowsInline(
     Pixel16* dst, const Pixel16* src, std::uint32_t width, std::uint32_t height, Stride dstPitch)
@@ -306,8 +251,12 @@ ZR_INLINE void copyRowsInline(
     const Pixel16* row = Reversed ? src + pixels : src;
     const Stride rowStep = Reversed ? -Stride(width) : Stride(width);
     Stride dstRow = 0;
-    for (std::uint32_t y = 0; y < height; ++y, row += rowStep, dstRow += dstPitch)
-        copyRun<Reversed, OneShuffle>(dst + dstRow, row, width);
+    if (width < 8)
+        for (std::uint32_t y = 0; y < height; ++y, row += rowStep, dstRow += dstPitch)
+            copyPixels<Reversed>(dst + dstRow, row, 0, width);
+    else
+        for (std::uint32_t y = 0; y < height; ++y, row += rowStep, dstRow += dstPitch)
+            copyRun<Reversed, OneShuffle>(dst + dstRow, row, width);
 }
 
 // x86-64 promises SSE2 only, which reverses eight pixels in three shuffles;
@@ -329,7 +278,8 @@ __attribute__((target("ssse3"))) void copyRowsReversedSsse3(
 // The rows as copyRowsInline lays them out, reversed ones through their
 // SSSE3 build where there is one and the processor has SSSE3.
 template <bool Reversed>
-void copyRows(Pixel16* dst, const Pixel16* src, std::uint32_t width, std::uint32_t height, Stride dstPitch)
+__attribute__((noinline)) void copyRows(
+    Pixel16* dst, const Pixel16* src, std::uint32_t width, std::uint32_t height, Stride dstPitch)
 {
 #if ZR_SSSE3_REVERSED_ROWS
     if (Reversed && __builtin_cpu_supports("ssse3")) {

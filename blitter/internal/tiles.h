@@ -415,9 +415,7 @@ void transposeScalar(const Block& b)
 {
     if (b.width <= kSmallColumns && b.height <= kSmallRows)
         transposeSmall(b);
-    else if (HalfwordSquares::kStripsInAssembly)
-        transposeWith<HalfwordSquares>(b);
-    else if (WordSquares::fits(b.dstStride, b.srcStride))
+    else if (!HalfwordSquares::kStripsInAssembly && WordSquares::fits(b.dstStride, b.srcStride))
         transposeWith<WordSquares>(b);
     else if constexpr (kUnalignedWords)
         transposeWith<WordSquaresAnywhere>(b);
