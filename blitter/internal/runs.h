@@ -5,7 +5,8 @@
 //
 // | run                                   | moves                                           |
 // |---------------------------------------|-------------------------------------------------|
-// | fewer than eight pixels               | single pixels                                   |
+// | shorter than kShortRun                | chunks of single pixels, one per bit of the     |
+// |                                       | count                                           |
 // | SSE2 or NEON                          | vectors at any alignment, the last reaching     |
 // |                                       | back over the one before it                     |
 // | both sides at the same place in words | blocks of sixteen pixels, then words            |
@@ -68,6 +69,26 @@ ZR_INLINE void copyPixels(Pixel16* dst, const Pixel16* src, std::uint32_t x, std
             keepOrder();
     }
 }
+
+// A run of fewer than 2 * Largest pixels, written out: a chunk of pixels for
+// each bit of its count, the largest first, with no loop to set up.
+template <bool Reversed, std::uint32_t Largest>
+ZR_INLINE void copyShortRun(Pixel16* dst, const Pixel16* src, std::uint32_t count)
+{
+    if constexpr (Largest != 0) {
+        if ((count & Largest) != 0) {
+            unrolled([&](std::size_t i) ZR_INLINE_LAMBDA { dst[i] = pixelAt<Reversed>(src, std::uint32_t(i)); },
+                std::make_index_sequence<Largest>());
+            dst += Largest;
+            src = Reversed ? src - Largest : src + Largest;
+        }
+        copyShortRun<Reversed, Largest / 2>(dst, src, count);
+    }
+}
+
+// Runs shorter than this go as copyShortRun's chunks: shorter than a vector,
+// or on cores without vectors, than a block of sixteen pixels.
+constexpr std::uint32_t kShortRun = ZR_VECTOR_MOVES ? 8 : 16;
 
 #if ZR_VECTOR_MOVES
 // The run in vectors: four per turn of the loop, then one at a time, the
@@ -218,8 +239,8 @@ template <bool Reversed> ZR_INLINE void copyPixelsBySixteen(Pixel16* dst, const 
 template <bool Reversed, bool OneShuffle = false>
 ZR_INLINE void copyRun(Pixel16* dst, const Pixel16* src, std::uint32_t count)
 {
-    if (count < 8) {
-        copyPixels<Reversed>(dst, src, 0, count);
+    if (count < kShortRun) {
+        copyShortRun<Reversed, kShortRun / 2>(dst, src, count);
         return;
     }
 #if ZR_VECTOR_MOVES
@@ -234,29 +255,72 @@ ZR_INLINE void copyRun(Pixel16* dst, const Pixel16* src, std::uint32_t count)
 #endif
 }
 
-// Row by row in increasing row order, which decides the result where rows
-// overlap (|dstPitch| < width); rows that follow each other without a gap
-// in the destination are one run. Reversed, the source is read as one run
-// backwards, from its last pixel to its first. Rows shorter than a vector
-// go pixel by pixel, without the set-up of the longer runs' moves.
-template <bool Reversed, bool OneShuffle = false>
-ZR_INLINE void copyRowsInline(
+// `height` rows of a width below kShortRun, Width where it is known:
+// chunks of pixels per row, with no loop inside a row; written out for each
+// width, so that the chunks' tests fold away.
+template <bool Reversed, std::uint32_t Width = 0>
+ZR_INLINE void copyShortRows(
     Pixel16* dst, const Pixel16* src, std::uint32_t width, std::uint32_t height, Stride dstPitch)
 {
-    const Stride pixels = Stride(width) * height;
-    if (dstPitch == Stride(width)) {
-        copyRun<Reversed, OneShuffle>(dst, Reversed ? src + pixels : src, std::uint32_t(pixels));
-        return;
-    }
-    const Pixel16* row = Reversed ? src + pixels : src;
+    if constexpr (Width != 0)
+        width = Width;
     const Stride rowStep = Reversed ? -Stride(width) : Stride(width);
     Stride dstRow = 0;
-    if (width < 8)
-        for (std::uint32_t y = 0; y < height; ++y, row += rowStep, dstRow += dstPitch)
-            copyPixels<Reversed>(dst + dstRow, row, 0, width);
+    for (std::uint32_t y = 0; y < height; ++y, src += rowStep, dstRow += dstPitch)
+        copyShortRun<Reversed, kShortRun / 2>(dst + dstRow, src, width);
+}
+
+template <bool Reversed, std::uint32_t Width>
+__attribute__((noinline)) void copyShortRowsOf(
+    Pixel16* dst, const Pixel16* src, std::uint32_t height, Stride dstPitch)
+{
+    copyShortRows<Reversed, Width>(dst, src, Width, height, dstPitch);
+}
+
+using ShortRows = void (*)(Pixel16*, const Pixel16*, std::uint32_t, Stride);
+template <bool Reversed, class Widths> struct ShortRowsOfWidth;
+template <bool Reversed, std::uint32_t... W> struct ShortRowsOfWidth<Reversed, std::integer_sequence<std::uint32_t, W...>> {
+    static constexpr ShortRows kOf[] = {copyShortRowsOf<Reversed, W>...};
+};
+
+// Row by row in increasing row order, which decides the result where rows
+// overlap (|dstPitch| < width). Reversed, the source is read as one run
+// backwards, from its last pixel to its first.
+template <bool Reversed, bool OneShuffle = false>
+__attribute__((noinline)) void copyLongRows(
+    Pixel16* dst, const Pixel16* src, std::uint32_t width, std::uint32_t height, Stride dstPitch)
+{
+    const Stride rowStep = Reversed ? -Stride(width) : Stride(width);
+    Stride dstRow = 0;
+    for (std::uint32_t y = 0; y < height; ++y, src += rowStep, dstRow += dstPitch)
+        copyRun<Reversed, OneShuffle>(dst + dstRow, src, width);
+}
+
+// Rows that follow each other without a gap in the destination: one run.
+template <bool Reversed, bool OneShuffle = false>
+__attribute__((noinline)) void copyPackedRows(Pixel16* dst, const Pixel16* src, std::uint32_t count)
+{
+    copyRun<Reversed, OneShuffle>(dst, src, count);
+}
+
+// The rows as copyLongRows lays them out, `src` at the first pixel read:
+// rows that follow each other without a gap in the destination as one run,
+// short rows as chunks of pixels, without the set-up of the longer runs'
+// moves, by a function for their width picked from a table, but where the
+// build is for size. Only this dispatch sits in front of each.
+template <bool Reversed, bool OneShuffle = false>
+ZR_INLINE void copyRowsFrom(
+    Pixel16* dst, const Pixel16* src, std::uint32_t width, std::uint32_t height, Stride dstPitch)
+{
+    if (dstPitch == Stride(width))
+        copyPackedRows<Reversed, OneShuffle>(dst, src, width * height);
+    else if (width >= kShortRun)
+        copyLongRows<Reversed, OneShuffle>(dst, src, width, height, dstPitch);
+    else if constexpr (kOptimizedForSize)
+        copyShortRows<Reversed>(dst, src, width, height, dstPitch);
     else
-        for (std::uint32_t y = 0; y < height; ++y, row += rowStep, dstRow += dstPitch)
-            copyRun<Reversed, OneShuffle>(dst + dstRow, row, width);
+        ShortRowsOfWidth<Reversed, std::make_integer_sequence<std::uint32_t, kShortRun>>::kOf[width](
+            dst, src, height, dstPitch);
 }
 
 // x86-64 promises SSE2 only, which reverses eight pixels in three shuffles;
@@ -269,25 +333,28 @@ ZR_INLINE void copyRowsInline(
 __attribute__((target("ssse3"))) void copyRowsReversedSsse3(
     Pixel16* dst, const Pixel16* src, std::uint32_t width, std::uint32_t height, Stride dstPitch)
 {
-    copyRowsInline<true, true>(dst, src, width, height, dstPitch);
+    copyRowsFrom<true, true>(dst, src, width, height, dstPitch);
 }
 #else
 #define ZR_SSSE3_REVERSED_ROWS 0
 #endif
 
-// The rows as copyRowsInline lays them out, reversed ones through their
-// SSSE3 build where there is one and the processor has SSSE3.
+// `height` rows of `width` pixels of the packed source to dst, straight or
+// reversed, reversed ones through their SSSE3 build where there is one and
+// the processor has SSSE3.
 template <bool Reversed>
 __attribute__((noinline)) void copyRows(
     Pixel16* dst, const Pixel16* src, std::uint32_t width, std::uint32_t height, Stride dstPitch)
 {
+    if (Reversed)
+        src += Stride(width) * height;
 #if ZR_SSSE3_REVERSED_ROWS
     if (Reversed && __builtin_cpu_supports("ssse3")) {
         copyRowsReversedSsse3(dst, src, width, height, dstPitch);
         return;
     }
 #endif
-    copyRowsInline<Reversed>(dst, src, width, height, dstPitch);
+    copyRowsFrom<Reversed>(dst, src, width, height, dstPitch);
 }
 
 }   // namespace
