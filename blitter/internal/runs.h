@@ -14,7 +14,7 @@
 // |   at any even address                 | word boundaries                                 |
 // | otherwise                             | single pixels, sixteen per turn of the loop     |
 //
-// On x86 built for SSE2 alone, the reversed rows have a second build for
+// On x86 built for SSE2 alone, the reversed runs have a second build for
 // processors with SSSE3.
 
 #include "moves.h"
@@ -91,17 +91,16 @@ ZR_INLINE void copyShortRun(Pixel16* dst, const Pixel16* src, std::uint32_t coun
 constexpr std::uint32_t kShortRun = ZR_VECTOR_MOVES ? 8 : 16;
 
 #if ZR_VECTOR_MOVES
-// The run in vectors: four per turn of the loop, then one at a time, the
-// last reaching back to end the run; pointers step through the run, which
-// every optimisation level turns into loads and stores that move their own
-// address. Straight runs on NEON go one vector per turn throughout: there
-// the compiler gives each of four vectors an address register of its own.
+// The whole vectors of `count` pixels from `to` and `from` on: four per
+// turn of the loop, then one at a time; the pointers step through the run,
+// which every optimisation level turns into loads and stores that move their
+// own address. Straight runs on NEON go one vector per turn throughout:
+// there the compiler gives each of four vectors an address register of its
+// own.
 template <bool Reversed, bool OneShuffle>
-ZR_INLINE void copyVectors(Pixel16* dst, const Pixel16* src, std::uint32_t count)
+ZR_INLINE void copyWholeVectors(Pixel16* to, const Pixel16* from, std::uint32_t count)
 {
     constexpr bool kFourPerTurn = Reversed || !kNeon;
-    Pixel16* to = dst;
-    const Pixel16* from = src;
     const auto next = [&from]() ZR_INLINE_LAMBDA {
         if (Reversed)
             return reversed<OneShuffle>(load8(from -= 8));
@@ -109,11 +108,32 @@ ZR_INLINE void copyVectors(Pixel16* dst, const Pixel16* src, std::uint32_t count
         from += 8;
         return v;
     };
-    // Where whole blocks of `Unit` pixels from `to` on end.
-    const auto wholeBlocksEnd = [&](auto unit) ZR_INLINE_LAMBDA {
-        constexpr std::uint32_t kUnit = decltype(unit)::value;
-        return to + Stride((count - std::uint32_t(to - dst)) / kUnit * kUnit);
-    };
+    if constexpr (kFourPerTurn)
+        for (std::uint32_t blocks = count / 32; blocks != 0; --blocks, to += 32) {
+            const Pixels8 a = next(), b = next(), c = next(), d = next();
+            store8(to, a);
+            keepOrder();
+            store8(to + 8, b);
+            keepOrder();
+            store8(to + 16, c);
+            keepOrder();
+            store8(to + 24, d);
+        }
+    for (std::uint32_t vectors = (kFourPerTurn ? count % 32 : count) / 8; vectors != 0; --vectors, to += 8)
+        store8(to, next());
+}
+
+// The shortest run whose stores copyVectors brings to 16-byte boundaries on
+// x86 (see there).
+constexpr std::uint32_t kAlignedStoresRun = 256;
+
+// The run in vectors, eight pixels or more: whole vectors, the last one
+// reaching back over the one before it to end the run.
+template <bool Reversed, bool OneShuffle>
+ZR_INLINE void copyVectors(Pixel16* dst, const Pixel16* src, std::uint32_t count)
+{
+    Pixel16* to = dst;
+    const Pixel16* from = src;
     // On NEON, where the end of the source and dst share their place in
     // 8-byte words, a head of up to three pixels brings both to 8-byte
     // boundaries; from there 64 pixels take four loads of four registers,
@@ -125,8 +145,7 @@ ZR_INLINE void copyVectors(Pixel16* dst, const Pixel16* src, std::uint32_t count
         if (count >= 64 + 3 && (pixelIndex(dst) + pixelIndex(src)) % 4 == 0) {
             for (; pixelIndex(to) % 4 != 0; ++to)
                 *to = *--from;
-            for (const Pixel16* const blocksEnd = wholeBlocksEnd(std::integral_constant<std::uint32_t, 64> {});
-                 to != blocksEnd; to += 64) {
+            for (std::uint32_t blocks = (count - std::uint32_t(to - dst)) / 64; blocks != 0; --blocks, to += 64) {
                 const Pixels16 a = *reinterpret_cast<const Pixels16*>(from -= 16);
                 const Pixels16 b = *reinterpret_cast<const Pixels16*>(from -= 16);
                 const Pixels16 c = *reinterpret_cast<const Pixels16*>(from -= 16);
@@ -139,37 +158,25 @@ ZR_INLINE void copyVectors(Pixel16* dst, const Pixel16* src, std::uint32_t count
         }
     }
 #endif
-    // On x86 a store that crosses a cache line costs two: one vector at the
-    // start, then the rest from the first 16-byte boundary of dst on, kept
-    // in program order so that the stores fill each line in turn.
-    if constexpr (!kNeon) {
-        const Stride head = Stride((8 - pixelIndex(dst) % 8) % 8);
-        if (count >= 32 && head != 0) {
-            store8(to, next());
-            to += head;
-            from += Reversed ? 8 - head : head - 8;
-        }
-    }
-    if constexpr (kFourPerTurn)
-        for (const Pixel16* const blocksEnd = wholeBlocksEnd(std::integral_constant<std::uint32_t, 32> {});
-             to != blocksEnd; to += 32) {
-            const Pixels8 a = next(), b = next(), c = next(), d = next();
-            store8(to, a);
-            keepOrder();
-            store8(to + 8, b);
-            keepOrder();
-            store8(to + 16, c);
-            keepOrder();
-            store8(to + 24, d);
-        }
-    for (const Pixel16* const vectorsEnd = wholeBlocksEnd(std::integral_constant<std::uint32_t, 8> {});
-         to != vectorsEnd; to += 8)
-        store8(to, next());
-    if (to != dst + count) {
+    // On x86 a store that crosses a cache line costs two: in long runs, one
+    // vector at the start, then the rest from the first 16-byte boundary of
+    // dst on, kept in program order so that the stores fill each line in
+    // turn. Shorter ones would spend more instructions on it than it saves.
+    if constexpr (!kNeon)
+        if (count >= kAlignedStoresRun)
+            if (const Stride head = Stride((8 - pixelIndex(dst) % 8) % 8); head != 0) {
+                store8(to, Reversed ? reversed<OneShuffle>(load8(from - 8)) : load8(from));
+                to += head;
+                from += Reversed ? -head : head;
+            }
+    const std::uint32_t left = count - std::uint32_t(to - dst);
+    copyWholeVectors<Reversed, OneShuffle>(to, from, left);
+    if (left % 8 != 0) {
         const std::uint32_t last = count - 8;
         store8(dst + last, Reversed ? reversed<OneShuffle>(load8(src - count)) : load8(src + last));
     }
 }
+
 #else
 // The run in words, where a pair of dst starts a word exactly when its
 // source pair does: blocks of sixteen pixels, two per turn of the loop,
@@ -284,77 +291,88 @@ template <bool Reversed, std::uint32_t... W> struct ShortRowsOfWidth<Reversed, s
 };
 
 // Row by row in increasing row order, which decides the result where rows
-// overlap (|dstPitch| < width). Reversed, the source is read as one run
-// backwards, from its last pixel to its first.
-template <bool Reversed, bool OneShuffle = false>
-__attribute__((noinline)) void copyLongRows(
+// overlap (|dstPitch| < width), `src` at the first pixel read; rows that
+// follow each other without a gap in the destination as one run. With
+// vectors, rows shorter than those whose stores copyVectors brings to 16-byte
+// boundaries go in whole vectors and a last one reaching back, counted once
+// for all rows.
+template <bool Reversed, bool OneShuffle>
+ZR_INLINE void copyRowsAsRuns(
     Pixel16* dst, const Pixel16* src, std::uint32_t width, std::uint32_t height, Stride dstPitch)
 {
+    if (dstPitch == Stride(width)) {
+        copyRun<Reversed, OneShuffle>(dst, src, width * height);
+        return;
+    }
     const Stride rowStep = Reversed ? -Stride(width) : Stride(width);
     Stride dstRow = 0;
+#if ZR_VECTOR_MOVES
+    if (width < kAlignedStoresRun) {
+        const std::uint32_t last = width - 8;
+        const bool reachBack = width % 8 != 0;
+        for (std::uint32_t y = 0; y < height; ++y, src += rowStep, dstRow += dstPitch) {
+            copyWholeVectors<Reversed, OneShuffle>(dst + dstRow, src, width);
+            if (reachBack)
+                store8(dst + dstRow + last,
+                    Reversed ? reversed<OneShuffle>(load8(src - width)) : load8(src + last));
+        }
+        return;
+    }
+#endif
     for (std::uint32_t y = 0; y < height; ++y, src += rowStep, dstRow += dstPitch)
         copyRun<Reversed, OneShuffle>(dst + dstRow, src, width);
 }
 
-// Rows that follow each other without a gap in the destination: one run.
-template <bool Reversed, bool OneShuffle = false>
-__attribute__((noinline)) void copyPackedRows(Pixel16* dst, const Pixel16* src, std::uint32_t count)
-{
-    copyRun<Reversed, OneShuffle>(dst, src, count);
-}
-
-// The rows as copyLongRows lays them out, `src` at the first pixel read:
-// rows that follow each other without a gap in the destination as one run,
-// short rows as chunks of pixels, without the set-up of the longer runs'
-// moves, by a function for their width picked from a table, but where the
-// build is for size. Only this dispatch sits in front of each.
-template <bool Reversed, bool OneShuffle = false>
-ZR_INLINE void copyRowsFrom(
+template <bool Reversed>
+__attribute__((noinline)) void copyRowsAsRunsOutOfLine(
     Pixel16* dst, const Pixel16* src, std::uint32_t width, std::uint32_t height, Stride dstPitch)
 {
-    if (dstPitch == Stride(width))
-        copyPackedRows<Reversed, OneShuffle>(dst, src, width * height);
-    else if (width >= kShortRun)
-        copyLongRows<Reversed, OneShuffle>(dst, src, width, height, dstPitch);
-    else if constexpr (kOptimizedForSize)
-        copyShortRows<Reversed>(dst, src, width, height, dstPitch);
-    else
-        ShortRowsOfWidth<Reversed, std::make_integer_sequence<std::uint32_t, kShortRun>>::kOf[width](
-            dst, src, height, dstPitch);
+    copyRowsAsRuns<Reversed, false>(dst, src, width, height, dstPitch);
 }
 
 // x86-64 promises SSE2 only, which reverses eight pixels in three shuffles;
 // SSSE3 does it in one byte shuffle, and where the caches hold the rows the
 // shuffles, not the memory, set the pace. So where the build asks for SSE2
-// but not SSSE3, the reversed rows are built a second time for SSSE3, and
+// but not SSSE3, the reversed runs are built a second time for SSSE3, and
 // processors that have it take that build.
 #if defined(__SSE2__) && !defined(__SSSE3__)
 #define ZR_SSSE3_REVERSED_ROWS 1
-__attribute__((target("ssse3"))) void copyRowsReversedSsse3(
+__attribute__((target("ssse3"), noinline)) void copyRowsAsReversedRunsSsse3(
     Pixel16* dst, const Pixel16* src, std::uint32_t width, std::uint32_t height, Stride dstPitch)
 {
-    copyRowsFrom<true, true>(dst, src, width, height, dstPitch);
+    copyRowsAsRuns<true, true>(dst, src, width, height, dstPitch);
 }
 #else
 #define ZR_SSSE3_REVERSED_ROWS 0
 #endif
 
 // `height` rows of `width` pixels of the packed source to dst, straight or
-// reversed, reversed ones through their SSSE3 build where there is one and
-// the processor has SSSE3.
+// reversed: short rows apart from the others, as chunks of pixels without
+// the set-up of the longer runs' moves, by a function for their width
+// picked from a table, but where the build is for size; reversed runs
+// through their SSSE3 build where there is one and the processor has SSSE3.
+// Only this dispatch sits in front of each.
 template <bool Reversed>
 __attribute__((noinline)) void copyRows(
     Pixel16* dst, const Pixel16* src, std::uint32_t width, std::uint32_t height, Stride dstPitch)
 {
     if (Reversed)
         src += Stride(width) * height;
+    if (width < kShortRun && dstPitch != Stride(width)) {
+        if constexpr (kOptimizedForSize)
+            copyShortRows<Reversed>(dst, src, width, height, dstPitch);
+        else
+            ShortRowsOfWidth<Reversed, std::make_integer_sequence<std::uint32_t, kShortRun>>::kOf[width](
+                dst, src, height, dstPitch);
+        return;
+    }
 #if ZR_SSSE3_REVERSED_ROWS
     if (Reversed && __builtin_cpu_supports("ssse3")) {
-        copyRowsReversedSsse3(dst, src, width, height, dstPitch);
+        copyRowsAsReversedRunsSsse3(dst, src, width, height, dstPitch);
         return;
     }
 #endif
-    copyRowsFrom<Reversed>(dst, src, width, height, dstPitch);
+    copyRowsAsRunsOutOfLine<Reversed>(dst, src, width, height, dstPitch);
 }
 
 }   // namespace
