@@ -56,6 +56,7 @@ template <std::uint32_t Unit> Span alignedUnits(const Pixel16* base, std::uint32
 // | WordSquares-      | 2 x 2    | a pitch odd, on cores that take a word at any even        |
 // |   Anywhere        |          | address                                                   |
 // | HalfwordSquares   | 2 x 2    | a pitch odd, on the other cores; and Thumb-1, always      |
+// | QuadSquares       | 4 x 4    | SSE2 and NEON, small blocks of 4 rows and columns or more |
 // | VectorSquares     | 8 x 8    | SSE2 and NEON, blocks of 8 rows or more                   |
 // | VectorSquarePairs | 8 x 16   | NEON, blocks of 16 rows or more                           |
 
@@ -252,6 +253,18 @@ void HalfwordSquares::strips(
 #endif
 
 #if ZR_VECTOR_MOVES
+// 4 x 4 squares through vector registers, at any alignment: for blocks of
+// four rows and columns or more that are too small for the squares below.
+struct QuadSquares {
+    static constexpr std::uint32_t kColumns = 4;
+    static constexpr std::uint32_t kRows = 4;
+
+    ZR_INLINE static void square(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride)
+    {
+        transposeSquare4(dst, dstStride, src, srcStride);
+    }
+};
+
 // 8 x 8 squares through eight vectors, at any alignment. Strips start on
 // 16-byte boundaries of the source; the rims take squares that overlap
 // them.

@@ -410,6 +410,27 @@ ZR_INLINE void transposeSmall(const Block& b)
         transposeBandAt<SmallSquares>(b, 0, columns, 0, rows);
 }
 
+// A block of at least one square of Kind, by squares on a grid from its
+// first pixel, the last column and row of them moved back to end at the
+// block's edges, so that they overlap the ones before them: no plan, no band
+// calls, for blocks of a few squares either way.
+template <class Kind> ZR_INLINE void transposeGrid(const Block& b)
+{
+    Pixel16* const dst = b.dst;
+    const Pixel16* const src = b.src;
+    const Stride dstStride = b.dstStride, srcStride = b.srcStride;
+    const std::uint32_t lastX = b.width - Kind::kColumns, lastY = b.height - Kind::kRows;
+    for (std::uint32_t step = 0; step <= lastX + Kind::kColumns - 1; step += Kind::kColumns) {
+        const std::uint32_t x = std::min(step, lastX);
+        Pixel16* const dstColumn = dst + Stride(x) * dstStride;
+        const Pixel16* const srcColumn = src + x;
+        for (std::uint32_t down = 0; down <= lastY + Kind::kRows - 1; down += Kind::kRows) {
+            const std::uint32_t y = std::min(down, lastY);
+            Kind::square(dstColumn + y, dstStride, srcColumn + Stride(y) * srcStride, srcStride);
+        }
+    }
+}
+
 // The scalar kind of the pitches (see squares.h).
 void transposeScalar(const Block& b)
 {
@@ -451,6 +472,24 @@ __attribute__((noinline)) void transposeInOrder(const Block& b)
         copyRow(b, 0, b.width, y);
 }
 
+// A block of positions all distinct within one band and one tile, with no
+// plan: overlapping vector squares where four rows and columns or more
+// take them, 2 x 2 squares from its first pixel otherwise.
+ZR_INLINE void transposeSmallBlock(const Block& b)
+{
+#if ZR_VECTOR_MOVES
+    if (b.width >= VectorSquares::kColumns && b.height >= VectorSquares::kRows) {
+        transposeGrid<VectorSquares>(b);
+        return;
+    }
+    if (b.width >= QuadSquares::kColumns && b.height >= QuadSquares::kRows) {
+        transposeGrid<QuadSquares>(b);
+        return;
+    }
+#endif
+    transposeSmall(b);
+}
+
 // Two positions x * dstStride + y of the transposed block coincide exactly
 // when it has two rows or more and they lie closer together than its width.
 bool positionsCoincide(Stride dstStride, std::uint32_t width, std::uint32_t height)
@@ -466,14 +505,10 @@ ZR_INLINE void transpose(Pixel16* dst, Stride dstStride, const Pixel16* src, Str
     std::uint32_t height)
 {
     const Block b {dst, dstStride, src, srcStride, width, height};
-    if (width == 1)
-        copyColumn(b, 0);
-    else if (height == 1)
-        copyRow(b, 0, width, 0);   // in order: where all positions coincide, the last pixel wins
-    else if (positionsCoincide(dstStride, width, height))
+    if (positionsCoincide(dstStride, width, height))
         transposeInOrder(b);
-    else if (width <= kSmallColumns && height <= kSmallRows && (!ZR_VECTOR_MOVES || width < 8 || height < 8))
-        transposeSmall(b);
+    else if (width <= kSmallColumns && height <= kSmallRows)
+        transposeSmallBlock(b);
     else
         transposeDistinct(b);
 }
