@@ -33,6 +33,19 @@ static void enableFloatingPoint(void)
 #endif
 }
 
+/* A Cortex-M0+ faults on a halfword access at an odd address and on a word
+ * access off a multiple of 4; the Cortex-M3 of the board that runs ARMv6-M
+ * code makes them unless told to trap them (CCR.UNALIGN_TRP), so that a
+ * program which would fault on the M0+ faults here too. */
+static void trapUnalignedAccesses(void)
+{
+#if defined(__ARM_ARCH_6M__)
+    volatile uint32_t* const ccr = (volatile uint32_t*)0xE000ED14u;
+    *ccr |= 1u << 3;
+    __asm__ volatile("dsb\n\tisb" ::: "memory");
+#endif
+}
+
 /* The command line that QEMU passes, the program's file name and then what
  * -append gives, from the semihosting call SYS_GET_CMDLINE into `line`. */
 static void readCommandLine(char* line, int size)
@@ -64,6 +77,7 @@ void resetHandler(void)
     memcpy(&__data_start, &__data_load, (size_t)((char*)&__data_end - (char*)&__data_start));
     memset(&__bss_start, 0, (size_t)((char*)&__bss_end - (char*)&__bss_start));
     enableFloatingPoint();
+    trapUnalignedAccesses();
     initialise_monitor_handles();
     __libc_init_array();
     static char line[1024];
@@ -73,10 +87,15 @@ void resetHandler(void)
     exit(main(argc, argv));
 }
 
-/* Any fault ends the run with a status of its own, rather than locking the
- * core up. */
+/* Any fault ends the run with a message and a status of its own, rather
+ * than locking the core up. The message goes straight to semihosting's
+ * console (SYS_WRITE0): the C library may be in the middle of a call. */
 static void faultHandler(void)
 {
+    static const char message[] = "mps2: the core faulted\n";
+    register int operation __asm__("r0") = 0x04;
+    register const char* argument __asm__("r1") = message;
+    __asm__ volatile("bkpt 0xAB" : "+r"(operation) : "r"(argument) : "memory");
     _Exit(125);
 }
 
