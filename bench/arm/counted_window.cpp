@@ -23,10 +23,9 @@ namespace {
 // Every count of a window, under the key that the plugin writes it with.
 std::vector<std::pair<std::string, std::uint64_t*>> fieldsOf(WindowCounts& counts)
 {
-    std::vector<std::pair<std::string, std::uint64_t*>> fields
-        = {{"insns", &counts.insns}, {"loads", &counts.loads}, {"stores", &counts.stores},
-            {"load_bytes", &counts.loadBytes}, {"store_bytes", &counts.storeBytes},
-            {"unaligned", &counts.unaligned}};
+    std::vector<std::pair<std::string, std::uint64_t*>> fields = {{"insns", &counts.insns},
+        {"loads", &counts.loads}, {"stores", &counts.stores}, {"load_bytes", &counts.loadBytes},
+        {"store_bytes", &counts.storeBytes}, {"unaligned", &counts.unaligned}};
     for (unsigned i = 0; i < kCacheClassCount; ++i) {
         const std::string key = kCacheClasses[i].key;
         CacheTraffic& traffic = counts.caches[i];
