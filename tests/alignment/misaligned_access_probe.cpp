@@ -72,6 +72,7 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    std::fprintf(stderr, "usage: misaligned_access_probe aligned|halfword-load|halfword-store|word-load|word-store\n");
+    std::fprintf(
+        stderr, "usage: misaligned_access_probe aligned|halfword-load|halfword-store|word-load|word-store\n");
     return 2;
 }
