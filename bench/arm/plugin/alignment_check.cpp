@@ -26,7 +26,8 @@ namespace {
 constexpr int kMisalignedStatus = 86;
 
 // The function each translated instruction lies in, by address, for the
-// report; null where the program's symbols do not say.
+// report; null where the program's symbols do not say. The suites it checks
+// run on one thread, which makes every callback.
 std::unordered_map<std::uint64_t, const char*> functions;
 
 void onMemoryAccess(unsigned int, qemu_plugin_meminfo_t info, std::uint64_t address, void* instruction)
@@ -35,7 +36,8 @@ void onMemoryAccess(unsigned int, qemu_plugin_meminfo_t info, std::uint64_t addr
     if (!misalignedBeforeArmv6(address, bytes))
         return;
     const auto at = std::uint64_t(reinterpret_cast<std::uintptr_t>(instruction));
-    const char* const function = functions[at];
+    const auto found = functions.find(at);
+    const char* const function = found != functions.end() ? found->second : nullptr;
     // qemu_plugin_outs writes only with -d plugin: this goes to stderr itself.
     std::fprintf(stderr,
         "alignment_check: a %" PRIu32 "-byte %s at 0x%" PRIx64 " by the instruction at 0x%" PRIx64
