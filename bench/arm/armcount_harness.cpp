@@ -5,17 +5,22 @@
 //
 //   qemu-arm -plugin libarmcount.so,out=COUNTS armcount_harness TITLE COUNTS WxH
 //   qemu-arm -plugin libarmcount.so,out=COUNTS armcount_harness TITLE COUNTS panels
+//   qemu-arm -plugin libarmcount.so,out=COUNTS armcount_harness TITLE COUNTS rects
 //
 // WxH counts every path on a packed source of that size against memcpy of
 // the same image. `panels` counts what a display driver does: bands of a
 // portrait image turned a quarter turn into a landscape framebuffer whose
 // pitch is a panel's width, against copying the same bytes row by row into
-// the same place. scripts/arm-count.sh builds and runs it for every target.
+// the same place. `rects` counts what a call costs on the small and thin
+// rectangles that UI toolkits and display drivers flush, each library path
+// against its goal (rectangles.cpp). scripts/arm-count.sh builds and runs it
+// for every target.
 // Each operation is checked against the tests' per-pixel model, run once
 // more to warm up, and run once inside a counted window.
 
 #include "blit_model.h"
-#include "counted_window.h"
+#include "harness.h"
+#include "rectangles.h"
 #include "zrBlitter.h"
 
 #ifdef ZR_COUNT_LIBYUV
@@ -147,18 +152,6 @@ std::vector<Operation> panelOperations()
     return all;
 }
 
-void fillPattern(std::vector<Pixel16>& pixels, std::uint32_t seed)
-{
-    for (std::size_t i = 0; i < pixels.size(); ++i)
-        pixels[i] = Pixel16((i + seed) * 2654435761u >> 7);
-}
-
-[[noreturn]] void fail(const std::string& why)
-{
-    std::fprintf(stderr, "armcount_harness: %s\n", why.c_str());
-    std::exit(1);
-}
-
 // Destination pixels that a call may reach, its offset included.
 std::size_t destinationPixels(const BlitCall& c)
 {
@@ -189,12 +182,7 @@ std::vector<WindowCounts> countAll(const std::vector<Operation>& ops, const std:
         op.run(dst.data() + c.dstOffset, src.data(), c);
         if (dst != expected)
             fail(op.label + " gives a wrong result");
-        const std::optional<WindowCounts> window
-            = countWindow(countsPath, [&] { op.run(dst.data() + c.dstOffset, src.data(), c); });
-        if (!window)
-            fail("no counts in " + countsPath
-                + ": run under QEMU with -plugin libarmcount.so,out=" + countsPath);
-        counts.push_back(*window);
+        counts.push_back(countedWindow(countsPath, [&] { op.run(dst.data() + c.dstOffset, src.data(), c); }));
     }
     return counts;
 }
@@ -234,9 +222,13 @@ void printTable(
 int main(int argc, char** argv)
 {
     if (argc != 4)
-        fail("usage: armcount_harness TITLE COUNTS_FILE WxH|panels, under QEMU with -plugin "
+        fail("usage: armcount_harness TITLE COUNTS_FILE WxH|panels|rects, under QEMU with -plugin "
              "libarmcount.so,out=COUNTS_FILE");
     const std::string title = argv[1], countsPath = argv[2], size = argv[3];
+    if (size == "rects") {
+        countRectangles(title, countsPath);
+        return 0;
+    }
     if (size == "panels") {
         const std::vector<Operation> ops = panelOperations();
         printTable(title + " pitched destinations", ops, countAll(ops, countsPath));

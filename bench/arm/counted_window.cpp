@@ -1,5 +1,6 @@
 #include "counted_window.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -22,9 +23,9 @@ namespace {
 // Every count of a window, under the key that the plugin writes it with.
 std::vector<std::pair<std::string, std::uint64_t*>> fieldsOf(WindowCounts& counts)
 {
-    std::vector<std::pair<std::string, std::uint64_t*>> fields
-        = {{"insns", &counts.insns}, {"loads", &counts.loads}, {"stores", &counts.stores},
-            {"load_bytes", &counts.loadBytes}, {"store_bytes", &counts.storeBytes}};
+    std::vector<std::pair<std::string, std::uint64_t*>> fields = {{"insns", &counts.insns},
+        {"loads", &counts.loads}, {"stores", &counts.stores}, {"load_bytes", &counts.loadBytes},
+        {"store_bytes", &counts.storeBytes}, {"unaligned", &counts.unaligned}};
     for (unsigned i = 0; i < kCacheClassCount; ++i) {
         const std::string key = kCacheClasses[i].key;
         CacheTraffic& traffic = counts.caches[i];
@@ -70,7 +71,15 @@ WindowCounts operator-(const WindowCounts& later, const WindowCounts& earlier)
 
 std::optional<WindowCounts> lastWindowCounts(const std::string& countsPath)
 {
-    std::ifstream file(countsPath);
+    // Only the file's end is read: a run of thousands of windows would
+    // otherwise read its whole file again after each one.
+    constexpr std::streamoff kTail = 4096;   // more than a line of counts
+    std::ifstream file(countsPath, std::ios::binary);
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    if (size <= 0)
+        return std::nullopt;
+    file.seekg(std::max<std::streamoff>(0, size - kTail));
     std::string line, last;
     while (std::getline(file, line))
         last = line;

@@ -19,6 +19,7 @@ void armcount_end();
 
 struct WindowCounts {
     std::uint64_t insns = 0, loads = 0, stores = 0, loadBytes = 0, storeBytes = 0;
+    std::uint64_t unaligned = 0;   // accesses that cores before ARMv6 cannot make
     CacheTraffic caches[kCacheClassCount];   // per entry of kCacheClasses
 
     std::uint64_t memoryOps() const { return loads + stores; }

@@ -53,10 +53,16 @@ void storeHalfwords(std::uint16_t* dst, std::uint32_t halfwords)
                  : "r3", "cc", "memory");
 }
 
+// `block`, `bytes` bytes on: off a multiple of 4 for the tests of misaligned accesses.
+template <typename T> T* bytesInto(std::uint32_t* block, std::uint32_t bytes)
+{
+    return reinterpret_cast<T*>(reinterpret_cast<unsigned char*>(block) + bytes);
+}
+
 // Line-aligned blocks of 128 KiB. Block 0 flushes the caches; each test
 // has blocks of its own, which no window has touched before it.
 constexpr std::uint32_t kBlockWords = 32768;
-alignas(64) std::uint32_t blocks[7][kBlockWords];
+alignas(64) std::uint32_t blocks[9][kBlockWords];
 
 // A loop over `units` that uses memory from `block` on.
 using Loop = void (*)(std::uint32_t units, std::uint32_t* block);
@@ -97,6 +103,19 @@ TEST_F(ArmCounter, CountsEveryInstructionAndMemoryOperationOfALoop)
     EXPECT_EQ(d.stores, 2000u);
     EXPECT_EQ(d.loadBytes, 2000u * 4);
     EXPECT_EQ(d.storeBytes, 2000u * 4);
+    EXPECT_EQ(d.unaligned, 0u);
+}
+
+TEST_F(ArmCounter, CountsTheAccessesThatCoresBeforeArmv6CannotMake)
+{
+    const WindowCounts words = difference(
+        [](std::uint32_t n, std::uint32_t* block) { readWords(bytesInto<std::uint32_t>(block, 2), n); }, 1000,
+        3000, blocks[7], blocks[8]);
+    EXPECT_EQ(words.unaligned, 2000u);
+    const WindowCounts halfwords = difference(
+        [](std::uint32_t n, std::uint32_t* block) { storeHalfwords(bytesInto<std::uint16_t>(block, 1), n); },
+        1000, 3000, blocks[7], blocks[8]);
+    EXPECT_EQ(halfwords.unaligned, 2000u);
 }
 
 TEST_F(ArmCounter, ASequentialReadFillsOneLinePerLine)

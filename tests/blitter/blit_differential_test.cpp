@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -43,6 +44,23 @@ std::vector<std::pair<std::int32_t, std::int32_t>> destinationGeometries(std::in
         {row / 2, 0}, {0, rows}, {-row - 3, rows}, {-(row / 2) - 2, 100}};
 }
 
+// Each destination and source alignment within 8 bytes, every pair of them
+// once, with the destination pitch's remainder by 4 taking every value
+// against each of the two.
+struct Alignment {
+    std::int64_t dstShift, srcShift;   // pixels
+    std::int32_t pitchExtra;   // pixels past the turned rectangle's row
+};
+
+std::vector<Alignment> everyAlignment()
+{
+    std::vector<Alignment> all;
+    for (std::int64_t dst = 0; dst < 4; ++dst)
+        for (std::int64_t src = 0; src < 4; ++src)
+            all.push_back({dst, src, std::int32_t((dst + src) % 4)});
+    return all;
+}
+
 TEST(BlitDifferential, MatchesTheModelForEveryRotationAndGeometry)
 {
     const std::int32_t sizes[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 12, 16, 17, 23, 33};
@@ -65,6 +83,35 @@ TEST(BlitDifferential, MatchesTheModelForEveryRotationAndGeometry)
                     for (const auto& [blockWidth, blockHeight] : tileSizes) {
                         const BlitCase c {
                             width, height, rotation, dstPitch, dstHeight, blockWidth, blockHeight};
+                        failures.check(c, blitMatchesModel);
+                    }
+                }
+            }
+        }
+    }
+    failures.expectNone();
+}
+
+// Small rectangles, as UI toolkits flush them: every width and height up to
+// 16 at every alignment, into pitches odd and even (the packed one
+// included), copied straight and half turned, and turned either way as one
+// tile and as several, with and without columns and rows left over.
+TEST(BlitDifferential, SmallRectanglesMatchTheModelAtEveryAlignment)
+{
+    Failures failures;
+    for (std::int32_t width = 1; width <= 16; ++width) {
+        for (std::int32_t height = 1; height <= 16; ++height) {
+            for (std::uint8_t rotation = 0; rotation < 4; ++rotation) {
+                const bool quarter = rotation == 1 || rotation == 3;
+                const std::int32_t row = quarter ? height : width, rows = quarter ? width : height;
+                std::vector<std::pair<std::int32_t, std::int32_t>> tileSizes = {{0, 0}};
+                if (quarter)
+                    tileSizes = {{width, height},
+                        {std::max<std::int32_t>(1, width / 2), std::max<std::int32_t>(1, height / 2)}};
+                for (const auto& [blockWidth, blockHeight] : tileSizes) {
+                    for (const Alignment& a : everyAlignment()) {
+                        const BlitCase c {width, height, rotation, row + a.pitchExtra, rows, blockWidth,
+                            blockHeight, a.dstShift, a.srcShift};
                         failures.check(c, blitMatchesModel);
                     }
                 }
@@ -107,6 +154,27 @@ TEST(BlockDifferential, MatchesTheModelForEveryShapeAndPitch)
                     for (std::int32_t srcPitch : {w, w + 2, -w - 1}) {
                         const BlockCase c {clockwise, std::uint32_t(dstPitch), std::uint32_t(srcPitch),
                             blockWidth, blockHeight};
+                        failures.check(c, blockMatchesModel);
+                    }
+                }
+            }
+        }
+    }
+    failures.expectNone();
+}
+
+// Small blocks at every alignment of either side, into pitches odd and
+// even, from sources packed and one pixel wider.
+TEST(BlockDifferential, SmallBlocksMatchTheModelAtEveryAlignment)
+{
+    Failures failures;
+    for (bool clockwise : {true, false}) {
+        for (std::uint32_t blockWidth = 1; blockWidth <= 16; ++blockWidth) {
+            for (std::uint32_t blockHeight = 1; blockHeight <= 16; ++blockHeight) {
+                for (const Alignment& a : everyAlignment()) {
+                    for (std::uint32_t srcPitch : {blockWidth, blockWidth + 1}) {
+                        const BlockCase c {clockwise, blockHeight + std::uint32_t(a.pitchExtra), srcPitch,
+                            blockWidth, blockHeight, a.dstShift, a.srcShift};
                         failures.check(c, blockMatchesModel);
                     }
                 }

@@ -15,7 +15,8 @@ std::string BlitCase::describe() const
 {
     std::ostringstream s;
     s << "blit " << width << "x" << height << " rotation " << int(rotation) << " dstPitch " << dstPitch
-      << " dstHeight " << dstHeight << " tiles " << blockWidth << "x" << blockHeight;
+      << " dstHeight " << dstHeight << " tiles " << blockWidth << "x" << blockHeight << " shifted " << dstShift
+      << "/" << srcShift;
     return s.str();
 }
 
@@ -24,8 +25,8 @@ bool blitMatchesModel(const BlitCase& c)
     const blitmodel::Footprint area
         = blitmodel::footprint(c.width, c.height, c.rotation, c.dstPitch, c.dstHeight);
     // The source has no guard: reads past it are what AddressSanitizer sees.
-    const Canvas source(c.height, c.width, c.width, 1, 0);
-    Canvas expected(area.rows, area.columns, area.pitch, 2, kGuard);
+    const Canvas source(c.height, c.width, c.width, 1, 0, c.srcShift);
+    Canvas expected(area.rows, area.columns, area.pitch, 2, kGuard, c.dstShift);
     Canvas actual = expected;
     blitmodel::blit(expected.origin(), source.origin(), c.width, c.height, c.rotation, c.dstPitch,
         c.dstHeight, c.blockWidth, c.blockHeight);

@@ -12,6 +12,7 @@ struct BlitCase {
     std::int32_t width, height;
     std::uint8_t rotation;
     std::int32_t dstPitch, dstHeight, blockWidth, blockHeight;
+    std::int64_t dstShift = 0, srcShift = 0;   // pixels off the buffers' natural alignment
 
     std::string describe() const;
 };

@@ -71,6 +71,8 @@ BlitCase blitCase(FuzzedDataProvider& in)
     }
     c.blockWidth = tileSize(in, std::max(c.width, 0));
     c.blockHeight = tileSize(in, c.height);
+    c.dstShift = in.ConsumeIntegralInRange(0, 7);
+    c.srcShift = in.ConsumeIntegralInRange(0, 7);
     return c;
 }
 

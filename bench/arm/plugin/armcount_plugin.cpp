@@ -1,6 +1,7 @@
 // armcount: a QEMU plugin that counts what the guest executes between its
 // calls of armcount_begin() and armcount_end(): instructions, loads and
-// stores with their bytes, and the traffic of each data-cache class in
+// stores with their bytes, the accesses that cores before ARMv6 cannot make
+// (misaligned_access.h), and the traffic of each data-cache class in
 // cache_model.h. Each such window appends one line of key=value counts to
 // the file given as out=FILE.
 //
@@ -15,6 +16,7 @@
 // including the block that enters armcount_end.
 
 #include "cache_model.h"
+#include "misaligned_access.h"
 #include "qemu_plugin.h"
 
 #include <cinttypes>
@@ -29,7 +31,7 @@ ARMCOUNT_EXPORT const int qemu_plugin_version = 1;
 namespace {
 
 struct MemoryCounts {
-    std::uint64_t loads = 0, stores = 0, loadBytes = 0, storeBytes = 0;
+    std::uint64_t loads = 0, stores = 0, loadBytes = 0, storeBytes = 0, unaligned = 0;
 };
 
 // The guest runs on one vCPU thread, which makes every callback.
@@ -55,8 +57,10 @@ void endWindow(unsigned int, void*)
         return;
     counting = false;
     std::fprintf(out,
-        "insns=%" PRIu64 " loads=%" PRIu64 " stores=%" PRIu64 " load_bytes=%" PRIu64 " store_bytes=%" PRIu64,
-        executed - executedAtBegin, memory.loads, memory.stores, memory.loadBytes, memory.storeBytes);
+        "insns=%" PRIu64 " loads=%" PRIu64 " stores=%" PRIu64 " load_bytes=%" PRIu64 " store_bytes=%" PRIu64
+        " unaligned=%" PRIu64,
+        executed - executedAtBegin, memory.loads, memory.stores, memory.loadBytes, memory.storeBytes,
+        memory.unaligned);
     for (unsigned i = 0; i < kCacheClassCount; ++i) {
         const CacheTraffic& traffic = caches[i].traffic();
         const char* const key = kCacheClasses[i].key;
@@ -80,6 +84,7 @@ void onMemoryAccess(unsigned int, qemu_plugin_meminfo_t info, std::uint64_t addr
         ++memory.loads;
         memory.loadBytes += bytes;
     }
+    memory.unaligned += misalignedBeforeArmv6(address, bytes);
     for (CacheModel& cache : caches)
         cache.access(address, bytes, store);
 }

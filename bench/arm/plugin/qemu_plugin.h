@@ -1,7 +1,7 @@
 #pragma once
 
 // The part of QEMU's TCG plugin interface (API version 1, as in QEMU 7.2)
-// that the counter uses. Debian ships no plugin header, so the declarations
+// that the project's plugins use. Debian ships no plugin header, so the declarations
 // are written out here from the documented interface.
 
 #include <cstddef>
@@ -36,6 +36,7 @@ void qemu_plugin_register_atexit_cb(qemu_plugin_id_t id, qemu_plugin_udata_cb_t 
 
 std::size_t qemu_plugin_tb_n_insns(const struct qemu_plugin_tb* tb);
 struct qemu_plugin_insn* qemu_plugin_tb_get_insn(const struct qemu_plugin_tb* tb, std::size_t index);
+std::uint64_t qemu_plugin_insn_vaddr(const struct qemu_plugin_insn* insn);
 // The name of the function an instruction lies in, or null.
 const char* qemu_plugin_insn_symbol(const struct qemu_plugin_insn* insn);
 

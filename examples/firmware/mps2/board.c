@@ -21,11 +21,25 @@ static void enableFloatingPoint(void)
 #endif
 }
 
+/* A Cortex-M0+ faults on a halfword access at an odd address and on a word
+ * access off a multiple of 4; the Cortex-M3 of the board that runs ARMv6-M
+ * code makes them unless told to trap them (CCR.UNALIGN_TRP), so that a
+ * program which would fault on the M0+ faults here too. */
+static void trapUnalignedAccesses(void)
+{
+#if defined(__ARM_ARCH_6M__)
+    volatile uint32_t* const ccr = (volatile uint32_t*)0xE000ED14u;
+    *ccr |= 1u << 3;
+    __asm__ volatile("dsb\n\tisb" ::: "memory");
+#endif
+}
+
 void prepareBoard(void)
 {
     memcpy(&__data_start, &__data_load, (size_t)((char*)&__data_end - (char*)&__data_start));
     memset(&__bss_start, 0, (size_t)((char*)&__bss_end - (char*)&__bss_start));
     enableFloatingPoint();
+    trapUnalignedAccesses();
 }
 
 int semihostingCall(int operation, const void* argument)
@@ -54,10 +68,11 @@ void boardExit(int status)
         semihostingCall(kExitExtended, block);
 }
 
-/* Any fault ends the run with a status of its own, rather than locking the
- * core up. */
+/* Any fault ends the run with a message and a status of its own, rather
+ * than locking the core up. */
 static void faultHandler(void)
 {
+    boardPrint("mps2: the core faulted\n");
     boardExit(125);
 }
 

@@ -1,0 +1,36 @@
+#pragma once
+
+// What the counter harness's tables share: ending the run on a fault, the
+// pattern that fills their buffers, and counting a window.
+
+#include "counted_window.h"
+#include "zrBlitter.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+[[noreturn]] inline void fail(const std::string& why)
+{
+    std::fprintf(stderr, "armcount_harness: %s\n", why.c_str());
+    std::exit(1);
+}
+
+inline void fillPattern(std::vector<Pixel16>& pixels, std::uint32_t seed)
+{
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = Pixel16((i + seed) * 2654435761u >> 7);
+}
+
+// The counts of a window that runs `work`; without them (the program does
+// not run under the plugin) the run ends.
+template <typename Work> WindowCounts countedWindow(const std::string& countsPath, Work work)
+{
+    const std::optional<WindowCounts> window = countWindow(countsPath, work);
+    if (!window)
+        fail("no counts in " + countsPath + ": run under QEMU with -plugin libarmcount.so,out=" + countsPath);
+    return *window;
+}
