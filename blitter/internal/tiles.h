@@ -414,12 +414,12 @@ ZR_INLINE void transposeSmall(const Block& b)
 // first pixel, the last column and row of them moved back to end at the
 // block's edges, so that they overlap the ones before them: no plan, no band
 // calls, for blocks of a few squares either way.
-template <class Kind> ZR_INLINE void transposeGrid(const Block& b)
+// Out of line, so that its loops have the registers to themselves.
+template <class Kind>
+__attribute__((noinline)) void transposeGrid(Pixel16* const dst, const Stride dstStride, const Pixel16* const src,
+    const Stride srcStride, const std::uint32_t width, const std::uint32_t height)
 {
-    Pixel16* const dst = b.dst;
-    const Pixel16* const src = b.src;
-    const Stride dstStride = b.dstStride, srcStride = b.srcStride;
-    const std::uint32_t lastX = b.width - Kind::kColumns, lastY = b.height - Kind::kRows;
+    const std::uint32_t lastX = width - Kind::kColumns, lastY = height - Kind::kRows;
     for (std::uint32_t step = 0; step <= lastX + Kind::kColumns - 1; step += Kind::kColumns) {
         const std::uint32_t x = std::min(step, lastX);
         Pixel16* const dstColumn = dst + Stride(x) * dstStride;
@@ -479,11 +479,11 @@ ZR_INLINE void transposeSmallBlock(const Block& b)
 {
 #if ZR_VECTOR_MOVES
     if (b.width >= VectorSquares::kColumns && b.height >= VectorSquares::kRows) {
-        transposeGrid<VectorSquares>(b);
+        transposeGrid<VectorSquares>(b.dst, b.dstStride, b.src, b.srcStride, b.width, b.height);
         return;
     }
     if (b.width >= QuadSquares::kColumns && b.height >= QuadSquares::kRows) {
-        transposeGrid<QuadSquares>(b);
+        transposeGrid<QuadSquares>(b.dst, b.dstStride, b.src, b.srcStride, b.width, b.height);
         return;
     }
 #endif
