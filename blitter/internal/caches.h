@@ -69,6 +69,16 @@ struct Caches {
 #undef ZR_DATA_CACHES
 
 constexpr bool kDataCache = Caches::kCount != 0;
+
+// Whether every cache fills a line on a store that misses it.
+constexpr bool allWriteAllocate()
+{
+    for (std::uint32_t i = 1; i <= Caches::kCount; ++i)
+        if (!Caches::kAll[i].writeAllocate)
+            return false;
+    return true;
+}
+constexpr bool kWriteAllocate = allWriteAllocate();
 constexpr std::uint32_t kLinePixels = kDataCache ? Caches::longestLine() : 32;
 
 // Whether `cache` keeps `Rows` rows that are `strideBytes` apart. Rows whose

@@ -456,17 +456,33 @@ ZR_INLINE Pixel16* copyLine64(Pixel16* dst, const Pixel16* src)
 inline void copyLines64(Pixel16* dst, const Pixel16* src, Stride srcStride, std::uint32_t rows)
 {
 #if defined(__ARM_NEON)
+    // Two lines per turn of the loop, after one on its own where `rows` is
+    // odd.
     const Stride step = (srcStride - 16) * Stride(sizeof(Pixel16));
-    asm volatile("1:\n\t"
+    asm volatile("tst %[rows], #1\n\t"
+                 "beq 2f\n\t"
                  "vld1.64 {d16-d19}, [%[src]]!\n\t"
                  "vld1.64 {d20-d23}, [%[src]], %[step]\n\t"
                  "vst1.64 {d16-d19}, [%[dst] :128]!\n\t"
                  "vst1.64 {d20-d23}, [%[dst] :128]!\n\t"
                  "subs %[rows], %[rows], #1\n\t"
-                 "bne 1b"
+                 "beq 3f\n"
+                 "2:\n\t"
+                 "vld1.64 {d16-d19}, [%[src]]!\n\t"
+                 "vld1.64 {d20-d23}, [%[src]], %[step]\n\t"
+                 "vld1.64 {d24-d27}, [%[src]]!\n\t"
+                 "vld1.64 {d28-d31}, [%[src]], %[step]\n\t"
+                 "vst1.64 {d16-d19}, [%[dst] :128]!\n\t"
+                 "vst1.64 {d20-d23}, [%[dst] :128]!\n\t"
+                 "vst1.64 {d24-d27}, [%[dst] :128]!\n\t"
+                 "vst1.64 {d28-d31}, [%[dst] :128]!\n\t"
+                 "subs %[rows], %[rows], #2\n\t"
+                 "bne 2b\n"
+                 "3:"
                  : [src] "+r"(src), [dst] "+r"(dst), [rows] "+r"(rows)
                  : [step] "r"(step)
-                 : "d16", "d17", "d18", "d19", "d20", "d21", "d22", "d23", "cc", "memory");
+                 : "d16", "d17", "d18", "d19", "d20", "d21", "d22", "d23", "d24", "d25", "d26", "d27", "d28",
+                 "d29", "d30", "d31", "cc", "memory");
 #else
     for (const Pixel16* const end = dst + Stride(rows) * 32; dst != end; src += srcStride)
         dst = copyLine64(dst, src);

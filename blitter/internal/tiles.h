@@ -22,6 +22,7 @@
 // is read once into it, and each destination line written whole from it.
 
 #include "caches.h"
+#include "runs.h"
 #include "squares.h"
 
 #include <algorithm>
@@ -166,7 +167,7 @@ template <typename F> ZR_INLINE void forEachSpan(const Spans& spans, F f)
 // The traversal of a block: the kind's bands in tiles of `tileColumns`
 // columns, or 32 x 32 blocks through a buffer.
 struct Plan {
-    std::uint32_t tileColumns;
+    std::uint32_t bandRows, tileColumns;
     bool throughBuffer;
 };
 
@@ -182,15 +183,35 @@ inline std::uint32_t strideBytes(Stride stride)
 // and the source lines that a band of them reads, do not all stay.
 constexpr std::uint32_t kPartLinesTile = 64;
 
+// The tallest band of Kind no taller than Rows, halving, whose source rows
+// the caches keep: one mask test per height (see caches.h); 0 where not even
+// a square's rows stay.
+template <class Kind, std::uint32_t Rows = Kind::kBandRows> std::uint32_t keptBandRows(std::uint32_t srcBytes)
+{
+    if constexpr (Rows < Kind::kRows)
+        return 0;
+    else
+        return cachesKeepRows<Rows>(srcBytes) ? Rows : keptBandRows<Kind, Rows / 2>(srcBytes);
+}
+
 // The kind's bands where the caches keep their source rows while a tile's
 // strips read them, or on cores without a data cache, in its tiles or,
-// where bands leave lines part written, tiles of kPartLinesTile; the buffer
-// where the caches do not keep those source rows.
+// where bands leave lines part written, tiles of kPartLinesTile. Where the
+// caches do not keep them, shorter bands where every cache fills a line a
+// store misses and keeps a tile's destination rows, so that a line that a
+// band leaves part written is still there for the next; the buffer
+// otherwise.
 template <class Kind> Plan planFor(Stride dstStride, Stride srcStride)
 {
-    const bool kept = !kDataCache || cachesKeepRows<Kind::kBandRows>(strideBytes(srcStride));
     const bool wholeLinesApart = dstStride % Stride(kLinePixels) == 0;
-    return {wholeLinesApart ? Kind::kTileColumns : std::min(Kind::kTileColumns, kPartLinesTile), !kept};
+    const std::uint32_t tileColumns
+        = wholeLinesApart ? Kind::kTileColumns : std::min(Kind::kTileColumns, kPartLinesTile);
+    if (!kDataCache || cachesKeepRows<Kind::kBandRows>(strideBytes(srcStride)))
+        return {Kind::kBandRows, tileColumns, false};
+    if (kWriteAllocate && cachesKeepRows<Kind::kTileColumns>(strideBytes(dstStride)))
+        if (const std::uint32_t bandRows = keptBandRows<Kind>(strideBytes(srcStride)); bandRows != 0)
+            return {bandRows, tileColumns, false};
+    return {Kind::kBandRows, tileColumns, true};
 }
 
 // Where bands start: on multiples of the largest power of two of pixels
@@ -243,18 +264,18 @@ ZR_INLINE void transposeRimRows(const Block& b, const Span& rows, std::uint32_t 
 // Source columns [x, x + columns) of the frame's rows, band by band from the
 // top, bands after the first starting on destination lines, with the rim
 // rows above and below them.
-template <class Kind> void transposeTile(const Block& b, const Span& rows, std::uint32_t x, std::uint32_t columns)
+template <class Kind>
+void transposeTile(const Block& b, const Span& rows, std::uint32_t bandRows, std::uint32_t x, std::uint32_t columns)
 {
     transposeRimRows<Kind>(b, rows, x, columns);
     const std::uint32_t height = rows.end - rows.begin;
-    if (height <= Kind::kBandRows) {
+    if (height <= bandRows) {
         if (height != 0)
             transposeBandAt<Kind>(b, x, columns, rows.begin, height);
         return;
     }
-    constexpr std::uint32_t kBoundary = bandBoundary(Kind::kBandRows);
-    const Spans bands {rows.begin, firstSpanEnd<Kind::kRows>(b.dst, rows.begin, kBoundary, Kind::kBandRows),
-        rows.end, Kind::kBandRows};
+    const Spans bands {rows.begin, firstSpanEnd<Kind::kRows>(b.dst, rows.begin, bandBoundary(bandRows), bandRows),
+        rows.end, bandRows};
     forEachSpan(bands, [&](std::uint32_t y, std::uint32_t bandRows) ZR_INLINE_LAMBDA {
         transposeBandAt<Kind>(b, x, columns, y, bandRows);
     });
@@ -267,14 +288,14 @@ template <class Kind> ZR_INLINE void transposeTiles(const Block& b, const Frame&
     const std::uint32_t width = frame.columns.end - frame.columns.begin;
     if (width <= plan.tileColumns) {
         if (width != 0)
-            transposeTile<Kind>(b, frame.rows, frame.columns.begin, width);
+            transposeTile<Kind>(b, frame.rows, plan.bandRows, frame.columns.begin, width);
         return;
     }
     const Spans tiles {frame.columns.begin,
         firstSpanEnd<Kind::kColumns>(b.src, frame.columns.begin, kLinePixels, plan.tileColumns), frame.columns.end,
         plan.tileColumns};
     forEachSpan(tiles, [&](std::uint32_t x, std::uint32_t columns)
-                           ZR_INLINE_LAMBDA { transposeTile<Kind>(b, frame.rows, x, columns); });
+                           ZR_INLINE_LAMBDA { transposeTile<Kind>(b, frame.rows, plan.bandRows, x, columns); });
 }
 
 // The block with a kind: its frame's tiles, and the rim columns either side:
@@ -284,10 +305,10 @@ template <class Kind> __attribute__((noinline)) void walk(const Block& b, const 
     const Frame frame = frameOf<Kind>(b);
     if constexpr (Kind::kOverlappingRims) {
         if (frame.columns.begin > 0)
-            transposeTile<Kind>(b, frame.rows, 0, Kind::kColumns);
+            transposeTile<Kind>(b, frame.rows, plan.bandRows, 0, Kind::kColumns);
         transposeTiles<Kind>(b, frame, plan);
         if (frame.columns.end < b.width)
-            transposeTile<Kind>(b, frame.rows, b.width - Kind::kColumns, Kind::kColumns);
+            transposeTile<Kind>(b, frame.rows, plan.bandRows, b.width - Kind::kColumns, Kind::kColumns);
     } else {
         for (std::uint32_t x = 0; x < frame.columns.begin; ++x)
             copyColumn(b, x);
@@ -304,18 +325,20 @@ void transposeDistinct(const Block& b);
 
 // `count` pixels of a source row into the buffer, less than a line, the
 // buffer's row starting at the same place in a word as the source's: vectors
-// where they fit, the last reaching back over the one before it; otherwise
-// the pixel before the first word, the words, and the pixel after them.
+// where they fit, the last reaching back over the one before it, and fewer
+// pixels as copyShortRun's chunks; otherwise the pixel before the first
+// word, the words, and the pixel after them.
 ZR_INLINE void copyPartOfLine(Pixel16* to, const Pixel16* from, std::uint32_t count)
 {
 #if ZR_VECTOR_MOVES
-    if (count >= 8) {
-        for (std::uint32_t x = 0; x + 8 < count; x += 8)
-            store8(to + x, load8(from + x));
-        store8(to + count - 8, load8(from + count - 8));
+    if (count < 8) {
+        copyShortRun<false, 4>(to, from, count);
         return;
     }
-#endif
+    for (std::uint32_t x = 0; x + 8 < count; x += 8)
+        store8(to + x, load8(from + x));
+    store8(to + count - 8, load8(from + count - 8));
+#else
     std::uint32_t x = 0;
     if (pixelIndex(to) % 2 != 0 && count != 0)
         to[x++] = from[0];
@@ -323,6 +346,7 @@ ZR_INLINE void copyPartOfLine(Pixel16* to, const Pixel16* from, std::uint32_t co
         storePair(to + x, loadPair(from + x));
     if (x < count)
         to[x] = from[x];
+#endif
 }
 
 // The rows of `block` into the buffer from pixel `first` on: whole lines as
@@ -336,8 +360,10 @@ __attribute__((noinline)) void fillBuffer(Pixel16* buffer, std::uint32_t first, 
     }
     Pixel16* to = buffer + first;
     const Pixel16* from = block.src;
-    for (std::uint32_t row = 0; row < block.height; ++row, to += kBufferPixels, from += block.srcStride)
-        copyPartOfLine(to, from, block.width);
+    const Stride srcStride = block.srcStride;
+    const std::uint32_t width = block.width;
+    for (std::uint32_t row = block.height; row != 0; --row, to += kBufferPixels, from += srcStride)
+        copyPartOfLine(to, from, width);
 }
 
 // The block through the buffer, in blocks of whole source lines and, where
@@ -377,7 +403,7 @@ template <class Kind> void transposeThroughBuffer(const Block& b)
 template <class Kind> void transposeWith(const Block& b)
 {
     if (b.width <= Kind::kTileColumns && b.height <= Kind::kBandRows) {
-        walk<Kind>(b, {Kind::kTileColumns, false});
+        walk<Kind>(b, {Kind::kBandRows, Kind::kTileColumns, false});
         return;
     }
     const Plan plan = planFor<Kind>(b.dstStride, b.srcStride);
@@ -450,7 +476,12 @@ void transposeScalar(const Block& b)
 __attribute__((noinline)) void transposeDistinct(const Block& b)
 {
 #if defined(__ARM_NEON)
-    if (b.width >= VectorSquarePairs::kColumns && b.height >= VectorSquarePairs::kRows) {
+    // Pairs but where the caches keep the rows of a single square's bands and
+    // not those of a pair's: there single squares go straight, where pairs
+    // would go through the buffer.
+    const bool singleSquaresStraight = kWriteAllocate && !cachesKeepRows<VectorSquarePairs::kRows>(strideBytes(b.srcStride))
+        && !planFor<VectorSquares>(b.dstStride, b.srcStride).throughBuffer;
+    if (b.width >= VectorSquarePairs::kColumns && b.height >= VectorSquarePairs::kRows && !singleSquaresStraight) {
         transposeWith<VectorSquarePairs>(b);
         return;
     }
