@@ -23,11 +23,12 @@ namespace {
 
 #if !ZR_VECTOR_MOVES
 // The 2 * Pairs pixels before `end`, last first: the pairs read in address
-// order, then written swapped in reverse order, one after the other.
-template <std::size_t Pairs> ZR_INLINE void reversePairs(Pixel16* dst, const Pixel16* end)
+// order (with AnyPixel, at any even address), then written swapped in
+// reverse order, one after the other.
+template <std::size_t Pairs, bool AnyPixel> ZR_INLINE void reversePairs(Pixel16* dst, const Pixel16* end)
 {
     std::uint32_t pairs[Pairs];
-    unrolled([&](std::size_t i) ZR_INLINE_LAMBDA { pairs[i] = loadPair(end - 2 * (Pairs - i)); },
+    unrolled([&](std::size_t i) ZR_INLINE_LAMBDA { pairs[i] = loadPair<AnyPixel>(end - 2 * (Pairs - i)); },
         std::make_index_sequence<Pairs>());
     unrolled(
         [&](std::size_t i) ZR_INLINE_LAMBDA {
@@ -36,17 +37,6 @@ template <std::size_t Pairs> ZR_INLINE void reversePairs(Pixel16* dst, const Pix
         },
         std::make_index_sequence<Pairs>());
 }
-
-// The sixteen pixels before `end`, last first: eight pairs at once, or on
-// Thumb-1, whose eight low registers hold no more beside the pointers and
-// the rotation, two at a time.
-ZR_INLINE void reverseBlock16(Pixel16* dst, const Pixel16* end)
-{
-    constexpr std::size_t kPairs = kThumb1 ? 2 : 8;
-    unrolled([&](std::size_t i)
-                 ZR_INLINE_LAMBDA { reversePairs<kPairs>(dst + 2 * kPairs * i, end - 2 * kPairs * i); },
-        std::make_index_sequence<8 / kPairs>());
-}
 #endif
 
 // dst[x] = src[x] for 0 <= x < count; or, Reversed, dst[x] = src[-1 - x]:
@@ -54,20 +44,6 @@ ZR_INLINE void reverseBlock16(Pixel16* dst, const Pixel16* end)
 template <bool Reversed> ZR_INLINE Pixel16 pixelAt(const Pixel16* src, std::uint32_t x)
 {
     return Reversed ? src[-1 - Stride(x)] : src[x];
-}
-
-// The pixels from `x` to `count` one at a time. A loop of a few turns,
-// which the compiler must not vectorize where it can: the compiler barrier
-// keeps it from adding the checks and the second loop that vectorizing
-// takes.
-template <bool Reversed>
-ZR_INLINE void copyPixels(Pixel16* dst, const Pixel16* src, std::uint32_t x, std::uint32_t count)
-{
-    for (; x < count; ++x) {
-        dst[x] = pixelAt<Reversed>(src, x);
-        if constexpr (ZR_VECTOR_MOVES)
-            keepOrder();
-    }
 }
 
 // A run of fewer than 2 * Largest pixels, written out: a chunk of pixels for
@@ -178,68 +154,167 @@ ZR_INLINE void copyVectors(Pixel16* dst, const Pixel16* src, std::uint32_t count
 }
 
 #else
-// The run in words, where a pair of dst starts a word exactly when its
-// source pair does: blocks of sixteen pixels, two per turn of the loop,
-// which steps pointers where GCC has few registers (Thumb-1, -Os): indexed
-// there, it keeps the loop's bound on the stack.
-template <bool Reversed> ZR_INLINE void copyWords(Pixel16* dst, const Pixel16* src, std::uint32_t count)
+// A run on a core without vectors goes word by word, after a pixel or two
+// that bring the words to word boundaries:
+//
+// | the two sides' places in words | words at boundaries of | each word             |
+// |--------------------------------|------------------------|-----------------------|
+// | the same                       | both                   | loaded and stored     |
+// |                                |                        | whole (PairedWords)   |
+// | different, on cores that load  | dst                    | loaded at an even     |
+// |   words at any even address    |                        | address (PairedWords, |
+// |                                |                        | AnyPixel)             |
+// | different, on the others       | the source             | loaded whole, its     |
+// |                                |                        | pixels stored one by  |
+// |                                |                        | one (SplitWords)      |
+//
+// Each kind moves groups of N words with copyTo<N>(to), N a power of two up
+// to its kGroup, and gives the pixel that follows them with nextPixel().
+
+// The two pixels of a word, at the lower and at the higher address, on
+// either byte order.
+ZR_INLINE std::uint32_t lowPixel(std::uint32_t pair)
 {
-    std::uint32_t x = 0;
-    if (pixelIndex(dst) % 2 != 0) {
-        dst[0] = pixelAt<Reversed>(src, 0);
-        x = 1;
-    }
-    const auto twoBlocks = [](Pixel16* to, const Pixel16* from) ZR_INLINE_LAMBDA {
-        if (Reversed) {
-            reverseBlock16(to, from);
-            reverseBlock16(to + 16, from - 16);
+    return kLittleEndian ? pair & 0xFFFFu : pair >> 16;
+}
+ZR_INLINE std::uint32_t highPixel(std::uint32_t pair)
+{
+    return kLittleEndian ? pair >> 16 : pair & 0xFFFFu;
+}
+
+// Words that lie at the same place in the source as in dst, or with
+// AnyPixel, words loaded at any even address. Straight runs of sixteen
+// pixels move as one aggregate (a load-multiple and a store-multiple on
+// ARM); reversed ones as in reversePairs.
+template <bool Reversed, bool AnyPixel> class PairedWords {
+public:
+    static constexpr std::size_t kGroup = 16;
+
+    explicit PairedWords(const Pixel16* src) : from_(src) {}
+
+    template <std::size_t N> ZR_INLINE void copyTo(Pixel16* to)
+    {
+        if constexpr (Reversed) {
+            constexpr std::size_t kMostPairs = kThumb1 ? 2 : 8;
+            constexpr std::size_t kPairs = N < kMostPairs ? N : kMostPairs;
+            unrolled([&](std::size_t i) ZR_INLINE_LAMBDA {
+                reversePairs<kPairs, AnyPixel>(to + 2 * kPairs * i, from_ - 2 * kPairs * i);
+            }, std::make_index_sequence<N / kPairs>());
+            from_ -= 2 * N;
         } else {
-            copyBlock16(to, from);
-            copyBlock16(to + 16, from + 16);
+            if constexpr (!AnyPixel && N % 8 == 0)
+                unrolled([&](std::size_t i) ZR_INLINE_LAMBDA { copyBlock16(to + 16 * i, from_ + 16 * i); },
+                    std::make_index_sequence<N / 8>());
+            else
+                unrolled([&](std::size_t i) ZR_INLINE_LAMBDA { storePair(to + 2 * i, loadPair<AnyPixel>(from_ + 2 * i)); },
+                    std::make_index_sequence<N>());
+            from_ += 2 * N;
         }
-    };
-    if constexpr (kThumb1 || kOptimizedForSize) {
-        constexpr Stride kStep = Reversed ? -32 : 32;
-        Pixel16* to = dst + x;
-        const Pixel16* from = Reversed ? src - x : src + x;
-        for (const Pixel16* const blocksEnd = to + (count - x) / 32 * 32; to != blocksEnd; to += 32, from += kStep)
-            twoBlocks(to, from);
-        x = std::uint32_t(to - dst);
-    } else {
-        for (const std::uint32_t blocksEnd = x + (count - x) / 32 * 32; x != blocksEnd; x += 32)
-            twoBlocks(dst + x, Reversed ? src - x : src + x);
     }
-    for (; count - x >= 2; x += 2)
-        storePair(dst + x, Reversed ? swapped(loadPair(src - x - 2)) : loadPair(src + x));
-    copyPixels<Reversed>(dst, src, x, count);
+    ZR_INLINE Pixel16 nextPixel() const { return Reversed ? from_[-1] : from_[0]; }
+
+private:
+    const Pixel16* from_;
+};
+
+#if ZR_ARM_STATE && defined(__ARMEL__)
+// The stores of eight words in r3-r6, r8, r10, ip and lr, each word's low
+// pixel, then its high one: in order to dst, or from the last word to the
+// first, each word's high pixel first.
+#define ZR_SPLIT_WORD(reg, low, high)                                                                        \
+    "strh " reg ", [%[to], #" low "]\n\t"                                                                    \
+    "mov " reg ", " reg ", lsr #16\n\t"                                                                       \
+    "strh " reg ", [%[to], #" high "]\n\t"
+#define ZR_SPLIT_WORDS                                                                                       \
+    ZR_SPLIT_WORD("r3", "0", "2") ZR_SPLIT_WORD("r4", "4", "6") ZR_SPLIT_WORD("r5", "8", "10")             \
+    ZR_SPLIT_WORD("r6", "12", "14") ZR_SPLIT_WORD("r8", "16", "18") ZR_SPLIT_WORD("r10", "20", "22")       \
+    ZR_SPLIT_WORD("ip", "24", "26") ZR_SPLIT_WORD("lr", "28", "30")
+#define ZR_SPLIT_WORDS_REVERSED                                                                              \
+    ZR_SPLIT_WORD("lr", "2", "0") ZR_SPLIT_WORD("ip", "6", "4") ZR_SPLIT_WORD("r10", "10", "8")            \
+    ZR_SPLIT_WORD("r8", "14", "12") ZR_SPLIT_WORD("r6", "18", "16") ZR_SPLIT_WORD("r5", "22", "20")        \
+    ZR_SPLIT_WORD("r4", "26", "24") ZR_SPLIT_WORD("r3", "30", "28")
+#endif
+
+// Words of the source at word boundaries whose pixels land at the other
+// place in dst's words, on cores that store words at word boundaries only:
+// each word loaded whole, its two pixels stored one by one.
+template <bool Reversed> class SplitWords {
+public:
+    static constexpr std::size_t kGroup = kThumb1 ? 4 : 8;
+
+    explicit SplitWords(const Pixel16* src) : from_(src) {}
+
+    template <std::size_t N> ZR_INLINE void copyTo(Pixel16* to)
+    {
+#if ZR_ARM_STATE && defined(__ARMEL__)
+        // Eight words take one load-multiple here, which GCC does not form
+        // for them: written out, as in copyLine64.
+        if constexpr (N == 8) {
+            if (Reversed)
+                asm volatile("ldmdb %[from]!, {r3, r4, r5, r6, r8, r10, ip, lr}\n\t" ZR_SPLIT_WORDS_REVERSED
+                             : [from] "+r"(from_)
+                             : [to] "r"(to)
+                             : "r3", "r4", "r5", "r6", "r8", "r10", "ip", "lr", "memory");
+            else
+                asm volatile("ldmia %[from]!, {r3, r4, r5, r6, r8, r10, ip, lr}\n\t" ZR_SPLIT_WORDS
+                             : [from] "+r"(from_)
+                             : [to] "r"(to)
+                             : "r3", "r4", "r5", "r6", "r8", "r10", "ip", "lr", "memory");
+            return;
+        }
+#endif
+        std::uint32_t words[N];
+        unrolled([&](std::size_t i) ZR_INLINE_LAMBDA {
+            words[i] = loadPair(Reversed ? from_ - 2 * (N - i) : from_ + 2 * i);
+        }, std::make_index_sequence<N>());
+        unrolled([&](std::size_t i) ZR_INLINE_LAMBDA {
+            const std::uint32_t word = Reversed ? words[N - 1 - i] : words[i];
+            to[2 * i] = Pixel16(Reversed ? highPixel(word) : lowPixel(word));
+            to[2 * i + 1] = Pixel16(Reversed ? lowPixel(word) : highPixel(word));
+        }, std::make_index_sequence<N>());
+        from_ += Reversed ? -Stride(2 * N) : Stride(2 * N);
+    }
+    ZR_INLINE Pixel16 nextPixel() const { return Reversed ? from_[-1] : from_[0]; }
+
+private:
+    const Pixel16* from_;
+};
+
+// Groups of N words for each bit N of `words` below Largest, the largest
+// first.
+template <std::size_t Largest, class Words>
+ZR_INLINE void copyWordsByBits(Pixel16*& to, Words& source, std::uint32_t words)
+{
+    if constexpr (Largest != 0) {
+        if ((words & Largest) != 0) {
+            source.template copyTo<Largest>(to);
+            to += 2 * Largest;
+        }
+        copyWordsByBits<Largest / 2>(to, source, words);
+    }
 }
 
-// The run where the two sides lie at different places in words, on a core
-// that loads a word at any even address: dst's words stored whole, from
-// words loaded across the source's.
-template <bool Reversed> ZR_INLINE void copyAcrossWords(Pixel16* dst, const Pixel16* src, std::uint32_t count)
+// `count` pixels from `source`: whole groups, the words left by bits, then
+// the pixel the words leave.
+template <bool Reversed, class Words> ZR_INLINE void copyWordsFrom(Pixel16* dst, const Pixel16* src, std::uint32_t count)
 {
-    std::uint32_t x = 0;
-    if (pixelIndex(dst) % 2 != 0) {
-        dst[0] = pixelAt<Reversed>(src, 0);
-        x = 1;
-    }
-    for (; count - x >= 2; x += 2)
-        storePair(dst + x, Reversed ? swapped(loadPair<true>(src - x - 2)) : loadPair<true>(src + x));
-    copyPixels<Reversed>(dst, src, x, count);
-}
-
-// The same run on other cores: single pixels, sixteen per turn of the
-// loop, which holds each in a register only from its load to its store.
-template <bool Reversed> ZR_INLINE void copyPixelsBySixteen(Pixel16* dst, const Pixel16* src, std::uint32_t count)
-{
-    constexpr Stride kStep = Reversed ? -16 : 16;
+    Words source(src);
+    const std::uint32_t words = count / 2;
     Pixel16* to = dst;
-    const Pixel16* from = src;
-    for (const Pixel16* const blocksEnd = to + count / 16 * 16; to != blocksEnd; to += 16, from += kStep)
-        unrolled([&](std::size_t i) ZR_INLINE_LAMBDA { to[i] = pixelAt<Reversed>(from, std::uint32_t(i)); },
-            std::make_index_sequence<16>());
-    copyPixels<Reversed>(dst, src, std::uint32_t(to - dst), count);
+    for (std::uint32_t groups = words / Words::kGroup; groups != 0; --groups, to += 2 * Words::kGroup)
+        source.template copyTo<Words::kGroup>(to);
+    copyWordsByBits<Words::kGroup / 2>(to, source, words);
+    if (count % 2 != 0)
+        to[0] = source.nextPixel();
+}
+
+// One pixel from the start of the run.
+template <bool Reversed> ZR_INLINE void copyFirstPixel(Pixel16*& dst, const Pixel16*& src, std::uint32_t& count)
+{
+    dst[0] = pixelAt<Reversed>(src, 0);
+    ++dst;
+    src += Reversed ? -1 : 1;
+    --count;
 }
 #endif
 
@@ -253,12 +328,18 @@ ZR_INLINE void copyRun(Pixel16* dst, const Pixel16* src, std::uint32_t count)
 #if ZR_VECTOR_MOVES
     copyVectors<Reversed, OneShuffle>(dst, src, count);
 #else
-    if ((pixelIndex(dst) + pixelIndex(src)) % 2 == 0)
-        copyWords<Reversed>(dst, src, count);
-    else if constexpr (kUnalignedWords)
-        copyAcrossWords<Reversed>(dst, src, count);
-    else
-        copyPixelsBySixteen<Reversed>(dst, src, count);
+    // The run's words start where dst's do, or where the source's do when
+    // the two differ on a core that stores words at word boundaries only.
+    if (pixelIndex(dst) % 2 != 0)
+        copyFirstPixel<Reversed>(dst, src, count);
+    if ((pixelIndex(dst) + pixelIndex(src)) % 2 == 0) {
+        copyWordsFrom<Reversed, PairedWords<Reversed, false>>(dst, src, count);
+    } else if constexpr (kUnalignedWords) {
+        copyWordsFrom<Reversed, PairedWords<Reversed, true>>(dst, src, count);
+    } else {
+        copyFirstPixel<Reversed>(dst, src, count);
+        copyWordsFrom<Reversed, SplitWords<Reversed>>(dst, src, count);
+    }
 #endif
 }
 

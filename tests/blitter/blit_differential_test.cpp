@@ -121,6 +121,23 @@ TEST(BlitDifferential, SmallRectanglesMatchTheModelAtEveryAlignment)
     failures.expectNone();
 }
 
+// Rows of every length up to past two of the longest groups a row moves at
+// once (32 pixels), so that every count of words and pixels left after them
+// shows, at every alignment, straight and half turned.
+TEST(BlitDifferential, RowsOfEveryLengthMatchTheModelAtEveryAlignment)
+{
+    Failures failures;
+    for (std::int32_t width = 1; width <= 72; ++width) {
+        for (std::uint8_t rotation : {0, 2}) {
+            for (const Alignment& a : everyAlignment()) {
+                const BlitCase c {width, 3, rotation, width + a.pitchExtra + 1, 3, 0, 0, a.dstShift, a.srcShift};
+                failures.check(c, blitMatchesModel);
+            }
+        }
+    }
+    failures.expectNone();
+}
+
 TEST(BlitDifferential, NegativeSizesTouchNothing)
 {
     for (std::uint8_t rotation = 0; rotation < 4; ++rotation) {
