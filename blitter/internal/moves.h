@@ -375,6 +375,13 @@ ZR_INLINE void transposeSquare4(Pixel16* dst, Stride dstStride, const Pixel16* s
     store(2, shuffledPairs<1, 3>(t0, t2));
     store(3, shuffledPairs<1, 3>(t1, t3));
 }
+
+// Four pixels at any alignment, straight or last first.
+template <bool Reversed> ZR_INLINE void copyQuad(Pixel16* dst, const Pixel16* src)
+{
+    const PixelsAnywhere4 v = *reinterpret_cast<const PixelsAnywhere4*>(src);
+    *reinterpret_cast<PixelsAnywhere4*>(dst) = Reversed ? shuffled4<3, 2, 1, 0>(v, v) : v;
+}
 #else
 typedef std::uint64_t Quad __attribute__((aligned(2), may_alias));   // four pixels at any alignment
 typedef std::uint64_t Quads2 __attribute__((vector_size(16)));
@@ -397,6 +404,18 @@ ZR_INLINE void transposeSquare4(Pixel16* dst, Stride dstStride, const Pixel16* s
     *reinterpret_cast<Quad*>(dst + dstStride) = u0[1];
     *reinterpret_cast<Quad*>(dst + 2 * dstStride) = u1[0];
     *reinterpret_cast<Quad*>(dst + 3 * dstStride) = u1[1];
+}
+
+// Four pixels at any alignment, straight or last first: reversed in the low
+// half of a vector.
+template <bool Reversed> ZR_INLINE void copyQuad(Pixel16* dst, const Pixel16* src)
+{
+    const Quad quad = *reinterpret_cast<const Quad*>(src);
+    if constexpr (Reversed)
+        *reinterpret_cast<Quad*>(dst)
+            = Quads2(shuffled<3, 2, 1, 0, 4, 5, 6, 7>(Pixels8(Quads2 {quad, 0}), Pixels8 {}))[0];
+    else
+        *reinterpret_cast<Quad*>(dst) = quad;
 }
 #endif
 #endif

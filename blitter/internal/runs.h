@@ -46,15 +46,49 @@ template <bool Reversed> ZR_INLINE Pixel16 pixelAt(const Pixel16* src, std::uint
     return Reversed ? src[-1 - Stride(x)] : src[x];
 }
 
-// A run of fewer than 2 * Largest pixels, written out: a chunk of pixels for
-// each bit of its count, the largest first, with no loop to set up.
+// The widest move of at most `count` pixels at any alignment that the target
+// has: a vector of eight, four pixels in 64 bits, a word of two, or one.
+constexpr std::uint32_t widestChunk(std::uint32_t count)
+{
+    if (ZR_VECTOR_MOVES && count >= 8)
+        return 8;
+    if (ZR_VECTOR_MOVES && count >= 4)
+        return 4;
+    if (kUnalignedWords && count >= 2)
+        return 2;
+    return 1;
+}
+
+// K pixels, K a power of two, dst[i] = src[i] or reversed, dst[i] =
+// src[-1 - i]: in one move where widestChunk(K) is K, as two halves
+// otherwise.
+template <bool Reversed, std::uint32_t K> ZR_INLINE void copyChunk(Pixel16* dst, const Pixel16* src)
+{
+    if constexpr (widestChunk(K) != K) {
+        copyChunk<Reversed, K / 2>(dst, src);
+        copyChunk<Reversed, K / 2>(dst + K / 2, Reversed ? src - K / 2 : src + K / 2);
+    } else if constexpr (K == 1) {
+        dst[0] = pixelAt<Reversed>(src, 0);
+    } else if constexpr (K == 2) {
+        storePair<true>(dst, Reversed ? swapped(loadPair<true>(src - 2)) : loadPair<true>(src));
+    } else {
+#if ZR_VECTOR_MOVES
+        if constexpr (K == 4)
+            copyQuad<Reversed>(dst, Reversed ? src - 4 : src);
+        else
+            store8(dst, Reversed ? reversed(load8(src - 8)) : load8(src));
+#endif
+    }
+}
+
+// A run of fewer than 2 * Largest pixels, written out: a chunk for each bit
+// of its count, the largest first, with no loop to set up.
 template <bool Reversed, std::uint32_t Largest>
 ZR_INLINE void copyShortRun(Pixel16* dst, const Pixel16* src, std::uint32_t count)
 {
     if constexpr (Largest != 0) {
         if ((count & Largest) != 0) {
-            unrolled([&](std::size_t i) ZR_INLINE_LAMBDA { dst[i] = pixelAt<Reversed>(src, std::uint32_t(i)); },
-                std::make_index_sequence<Largest>());
+            copyChunk<Reversed, Largest>(dst, src);
             dst += Largest;
             src = Reversed ? src - Largest : src + Largest;
         }
@@ -62,9 +96,28 @@ ZR_INLINE void copyShortRun(Pixel16* dst, const Pixel16* src, std::uint32_t coun
     }
 }
 
-// Runs shorter than this go as copyShortRun's chunks: shorter than a vector,
-// or on cores without vectors, than a block of sixteen pixels.
-constexpr std::uint32_t kShortRun = ZR_VECTOR_MOVES ? 8 : 16;
+// A run of Count pixels, Count known: chunks of the widest move that fits,
+// the last reaching back over the one before it where they do not come out
+// even.
+template <bool Reversed, std::uint32_t Count> ZR_INLINE void copyRunOf(Pixel16* dst, const Pixel16* src)
+{
+    constexpr std::uint32_t kChunk = widestChunk(Count);
+    const auto chunkAt = [&](std::uint32_t at)
+        ZR_INLINE_LAMBDA { copyChunk<Reversed, kChunk>(dst + at, Reversed ? src - at : src + at); };
+    if constexpr (kChunk == 1) {
+        copyShortRun<Reversed, 8>(dst, src, Count);
+    } else {
+        unrolled([&](std::size_t i) ZR_INLINE_LAMBDA { chunkAt(std::uint32_t(i) * kChunk); },
+            std::make_index_sequence<Count / kChunk>());
+        if constexpr (Count % kChunk != 0)
+            chunkAt(Count - kChunk);
+    }
+}
+
+// Rows shorter than this go as chunks, by a function for each width: twice
+// the widest chunk's sixteen pixels where chunks are wider than a pixel,
+// since up to there a row's few moves cost less than the loop of a run.
+constexpr std::uint32_t kShortRun = widestChunk(2) > 1 ? 32 : 16;
 
 #if ZR_VECTOR_MOVES
 // The whole vectors of `count` pixels from `to` and `from` on: four per
@@ -343,15 +396,12 @@ ZR_INLINE void copyRun(Pixel16* dst, const Pixel16* src, std::uint32_t count)
 #endif
 }
 
-// `height` rows of a width below kShortRun, Width where it is known:
-// chunks of pixels per row, with no loop inside a row; written out for each
-// width, so that the chunks' tests fold away.
-template <bool Reversed, std::uint32_t Width = 0>
+// `height` rows of a width below kShortRun: chunks per row, with no loop
+// inside a row; by one function for any width, or written out for each.
+template <bool Reversed>
 ZR_INLINE void copyShortRows(
     Pixel16* dst, const Pixel16* src, std::uint32_t width, std::uint32_t height, Stride dstPitch)
 {
-    if constexpr (Width != 0)
-        width = Width;
     const Stride rowStep = Reversed ? -Stride(width) : Stride(width);
     Stride dstRow = 0;
     for (std::uint32_t y = 0; y < height; ++y, src += rowStep, dstRow += dstPitch)
@@ -362,7 +412,10 @@ template <bool Reversed, std::uint32_t Width>
 __attribute__((noinline)) void copyShortRowsOf(
     Pixel16* dst, const Pixel16* src, std::uint32_t height, Stride dstPitch)
 {
-    copyShortRows<Reversed, Width>(dst, src, Width, height, dstPitch);
+    const Stride rowStep = Reversed ? -Stride(Width) : Stride(Width);
+    Stride dstRow = 0;
+    for (std::uint32_t y = 0; y < height; ++y, src += rowStep, dstRow += dstPitch)
+        copyRunOf<Reversed, Width>(dst + dstRow, src);
 }
 
 using ShortRows = void (*)(Pixel16*, const Pixel16*, std::uint32_t, Stride);
@@ -404,13 +457,6 @@ ZR_INLINE void copyRowsAsRuns(
         copyRun<Reversed, OneShuffle>(dst + dstRow, src, width);
 }
 
-template <bool Reversed>
-__attribute__((noinline)) void copyRowsAsRunsOutOfLine(
-    Pixel16* dst, const Pixel16* src, std::uint32_t width, std::uint32_t height, Stride dstPitch)
-{
-    copyRowsAsRuns<Reversed, false>(dst, src, width, height, dstPitch);
-}
-
 // x86-64 promises SSE2 only, which reverses eight pixels in three shuffles;
 // SSSE3 does it in one byte shuffle, and where the caches hold the rows the
 // shuffles, not the memory, set the pace. So where the build asks for SSE2
@@ -427,33 +473,46 @@ __attribute__((target("ssse3"), noinline)) void copyRowsAsReversedRunsSsse3(
 #define ZR_SSSE3_REVERSED_ROWS 0
 #endif
 
-// `height` rows of `width` pixels of the packed source to dst, straight or
-// reversed: short rows apart from the others, as chunks of pixels without
-// the set-up of the longer runs' moves, by a function for their width
-// picked from a table, but where the build is for size; reversed runs
+// Rows of kShortRun pixels or more, or packed ones: as runs, reversed ones
 // through their SSSE3 build where there is one and the processor has SSSE3.
-// Only this dispatch sits in front of each.
 template <bool Reversed>
-__attribute__((noinline)) void copyRows(
+__attribute__((noinline)) void copyLongRows(
     Pixel16* dst, const Pixel16* src, std::uint32_t width, std::uint32_t height, Stride dstPitch)
 {
-    if (Reversed)
-        src += Stride(width) * height;
-    if (width < kShortRun && dstPitch != Stride(width)) {
-        if constexpr (kOptimizedForSize)
-            copyShortRows<Reversed>(dst, src, width, height, dstPitch);
-        else
-            ShortRowsOfWidth<Reversed, std::make_integer_sequence<std::uint32_t, kShortRun>>::kOf[width](
-                dst, src, height, dstPitch);
-        return;
-    }
 #if ZR_SSSE3_REVERSED_ROWS
     if (Reversed && __builtin_cpu_supports("ssse3")) {
         copyRowsAsReversedRunsSsse3(dst, src, width, height, dstPitch);
         return;
     }
 #endif
-    copyRowsAsRunsOutOfLine<Reversed>(dst, src, width, height, dstPitch);
+    copyRowsAsRuns<Reversed, false>(dst, src, width, height, dstPitch);
+}
+
+// Short rows, where the build is for size: one function for every width.
+template <bool Reversed>
+__attribute__((noinline)) void copyShortRowsOfAnyWidth(
+    Pixel16* dst, const Pixel16* src, std::uint32_t width, std::uint32_t height, Stride dstPitch)
+{
+    copyShortRows<Reversed>(dst, src, width, height, dstPitch);
+}
+
+// `height` rows of `width` pixels of the packed source to dst, straight or
+// reversed: short rows apart from the others, as chunks of pixels without
+// the set-up of the longer runs' moves, by a function for their width
+// picked from a table, but where the build is for size. Inlined into blit,
+// so that a small rectangle's call goes straight from there to its rows.
+template <bool Reversed>
+ZR_INLINE void copyRows(Pixel16* dst, const Pixel16* src, std::uint32_t width, std::uint32_t height, Stride dstPitch)
+{
+    if (Reversed)
+        src += Stride(width) * height;
+    if (width >= kShortRun || dstPitch == Stride(width))
+        copyLongRows<Reversed>(dst, src, width, height, dstPitch);
+    else if constexpr (kOptimizedForSize)
+        copyShortRowsOfAnyWidth<Reversed>(dst, src, width, height, dstPitch);
+    else
+        ShortRowsOfWidth<Reversed, std::make_integer_sequence<std::uint32_t, kShortRun>>::kOf[width](
+            dst, src, height, dstPitch);
 }
 
 }   // namespace

@@ -142,12 +142,17 @@ TEST(BlitDifferential, NegativeSizesTouchNothing)
 {
     for (std::uint8_t rotation = 0; rotation < 4; ++rotation) {
         for (const auto& [width, height] : {std::pair {-1, 4}, {4, -1}, {-3, -5}, {-2147483647 - 1, 3}}) {
-            const Canvas untouched(8, 8, 8, 2, 24);
-            Canvas dst = untouched;
-            const Canvas source(8, 8, 8, 1, 0);
-            zrBlitter::blit(
-                dst.origin(), source.origin(), width, height, zrBlitter::ROTATION(rotation), 4, 4, 2, 2);
-            EXPECT_TRUE(dst == untouched) << BlitCase {width, height, rotation, 4, 4, 2, 2}.describe();
+            // An explicit destination, and the -1 defaults, which a negative
+            // size must not turn into a packed destination of that size.
+            for (const auto& [dstPitch, dstHeight] : {std::pair {4, 4}, {-1, -1}, {-1, 4}, {4, -1}}) {
+                const Canvas untouched(8, 8, 8, 2, 24);
+                Canvas dst = untouched;
+                const Canvas source(8, 8, 8, 1, 0);
+                zrBlitter::blit(dst.origin(), source.origin(), width, height, zrBlitter::ROTATION(rotation),
+                    dstPitch, dstHeight, 2, 2);
+                EXPECT_TRUE(dst == untouched)
+                    << BlitCase {width, height, rotation, dstPitch, dstHeight, 2, 2}.describe();
+            }
         }
     }
 }
