@@ -106,10 +106,11 @@ constexpr bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
 // and later do (but for ARMv6-M) and x86 does. Cores before ARMv6 fault on
 // a word off a multiple of four bytes, or rotate it.
 #if defined(__ARM_FEATURE_UNALIGNED) || defined(__i386__) || defined(__x86_64__)
-constexpr bool kUnalignedWords = true;
+#define ZR_UNALIGNED_WORDS 1
 #else
-constexpr bool kUnalignedWords = false;
+#define ZR_UNALIGNED_WORDS 0
 #endif
+constexpr bool kUnalignedWords = ZR_UNALIGNED_WORDS;
 
 // Two pixels as one word at a 4-byte boundary, or with AnyPixel, at any
 // pixel, which only cores with kUnalignedWords take. The compiler emits a

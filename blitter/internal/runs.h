@@ -235,6 +235,35 @@ ZR_INLINE std::uint32_t highPixel(std::uint32_t pair)
     return kLittleEndian ? pair >> 16 : pair & 0xFFFFu;
 }
 
+#if defined(__arm__) && !ZR_THUMB1
+// Eight words from `from` to `to`, both stepped past them: loaded with one
+// load-multiple, or with AnyPixel one by one from any even address, and
+// stored with one store-multiple.
+template <bool AnyPixel> ZR_INLINE void copyEightWords(Pixel16*& to, const Pixel16*& from)
+{
+    if constexpr (AnyPixel)
+        asm volatile("ldr r3, [%[from]]\n\t"
+                     "ldr r4, [%[from], #4]\n\t"
+                     "ldr r5, [%[from], #8]\n\t"
+                     "ldr r6, [%[from], #12]\n\t"
+                     "ldr r8, [%[from], #16]\n\t"
+                     "ldr r10, [%[from], #20]\n\t"
+                     "ldr ip, [%[from], #24]\n\t"
+                     "ldr lr, [%[from], #28]\n\t"
+                     "add %[from], %[from], #32\n\t"
+                     "stmia %[to]!, {r3, r4, r5, r6, r8, r10, ip, lr}"
+                     : [from] "+r"(from), [to] "+r"(to)
+                     :
+                     : "r3", "r4", "r5", "r6", "r8", "r10", "ip", "lr", "memory");
+    else
+        asm volatile("ldmia %[from]!, {r3, r4, r5, r6, r8, r10, ip, lr}\n\t"
+                     "stmia %[to]!, {r3, r4, r5, r6, r8, r10, ip, lr}"
+                     : [from] "+r"(from), [to] "+r"(to)
+                     :
+                     : "r3", "r4", "r5", "r6", "r8", "r10", "ip", "lr", "memory");
+}
+#endif
+
 // Words that lie at the same place in the source as in dst, or with
 // AnyPixel, words loaded at any even address. Straight runs of sixteen
 // pixels move as one aggregate (a load-multiple and a store-multiple on
@@ -242,6 +271,7 @@ ZR_INLINE std::uint32_t highPixel(std::uint32_t pair)
 template <bool Reversed, bool AnyPixel> class PairedWords {
 public:
     static constexpr std::size_t kGroup = 16;
+    static constexpr bool kHoldsBackAWord = false;
 
     explicit PairedWords(const Pixel16* src) : from_(src) {}
 
@@ -255,6 +285,16 @@ public:
             }, std::make_index_sequence<N / kPairs>());
             from_ -= 2 * N;
         } else {
+#if defined(__arm__) && !ZR_THUMB1
+            // Eight words at a time through eight registers: GCC moves an
+            // aggregate four registers at a time, and words that may lie
+            // across word boundaries one register at a time.
+            if constexpr (N % 8 == 0) {
+                unrolled([&](std::size_t) ZR_INLINE_LAMBDA { copyEightWords<AnyPixel>(to, from_); },
+                    std::make_index_sequence<N / 8>());
+                return;
+            }
+#endif
             if constexpr (!AnyPixel && N % 8 == 0)
                 unrolled([&](std::size_t i) ZR_INLINE_LAMBDA { copyBlock16(to + 16 * i, from_ + 16 * i); },
                     std::make_index_sequence<N / 8>());
@@ -278,6 +318,11 @@ private:
     "strh " reg ", [%[to], #" low "]\n\t"                                                                    \
     "mov " reg ", " reg ", lsr #16\n\t"                                                                       \
     "strh " reg ", [%[to], #" high "]\n\t"
+// The next word of dst in `reg`: the pixel carried in `carry` below the low
+// pixel of the source word in `reg`, whose high pixel goes on in `next`.
+#define ZR_MERGE_WORD(reg, next, carry)                                                                      \
+    "mov " next ", " reg ", lsr #16\n\t"                                                                      \
+    "orr " reg ", " carry ", " reg ", lsl #16\n\t"
 #define ZR_SPLIT_WORDS                                                                                       \
     ZR_SPLIT_WORD("r3", "0", "2") ZR_SPLIT_WORD("r4", "4", "6") ZR_SPLIT_WORD("r5", "8", "10")             \
     ZR_SPLIT_WORD("r6", "12", "14") ZR_SPLIT_WORD("r8", "16", "18") ZR_SPLIT_WORD("r10", "20", "22")       \
@@ -294,6 +339,7 @@ private:
 template <bool Reversed> class SplitWords {
 public:
     static constexpr std::size_t kGroup = kThumb1 ? 4 : 8;
+    static constexpr bool kHoldsBackAWord = false;
 
     explicit SplitWords(const Pixel16* src) : from_(src) {}
 
@@ -333,6 +379,52 @@ private:
     const Pixel16* from_;
 };
 
+#if ZR_ARM_STATE && defined(__ARMEL__) && !ZR_UNALIGNED_WORDS
+// Straight runs whose sides lie at different places in words, in ARM state
+// before ARMv6: each word of dst made of the halves of the two aligned
+// source words it straddles, as memcpy does, which moves eight words in
+// twenty instructions where SplitWords takes twenty-seven. Source word k
+// holds pixels 2k + 1 and 2k + 2 of the run, and the second is carried into
+// dst's next word. The first pixel is loaded alone, so that no load reaches
+// before the run, and a word is moved only while the run has a pixel after
+// it to carry: one word fewer where the count is even.
+class MergedWords {
+public:
+    static constexpr std::size_t kGroup = 8;
+    static constexpr bool kHoldsBackAWord = true;
+
+    explicit MergedWords(const Pixel16* src) : from_(src + 1), carry_(src[0]) {}
+
+    template <std::size_t N> ZR_INLINE void copyTo(Pixel16* to)
+    {
+        if constexpr (N == 8) {
+            std::uint32_t spare;
+            asm volatile("ldmia %[from]!, {r3, r4, r5, r6, r8, r10, ip, lr}\n\t"
+                         ZR_MERGE_WORD("r3", "%[spare]", "%[carry]") ZR_MERGE_WORD("r4", "%[carry]", "%[spare]")
+                         ZR_MERGE_WORD("r5", "%[spare]", "%[carry]") ZR_MERGE_WORD("r6", "%[carry]", "%[spare]")
+                         ZR_MERGE_WORD("r8", "%[spare]", "%[carry]") ZR_MERGE_WORD("r10", "%[carry]", "%[spare]")
+                         ZR_MERGE_WORD("ip", "%[spare]", "%[carry]") ZR_MERGE_WORD("lr", "%[carry]", "%[spare]")
+                         "stmia %[to], {r3, r4, r5, r6, r8, r10, ip, lr}"
+                         : [from] "+r"(from_), [carry] "+r"(carry_), [spare] "=&r"(spare)
+                         : [to] "r"(to)
+                         : "r3", "r4", "r5", "r6", "r8", "r10", "ip", "lr", "memory");
+            return;
+        }
+        unrolled([&](std::size_t i) ZR_INLINE_LAMBDA {
+            const std::uint32_t word = loadPair(from_ + 2 * i);
+            storePair(to + 2 * i, carry_ | word << 16);
+            carry_ = word >> 16;
+        }, std::make_index_sequence<N>());
+        from_ += 2 * N;
+    }
+    ZR_INLINE Pixel16 nextPixel() const { return Pixel16(carry_); }
+
+private:
+    const Pixel16* from_;
+    std::uint32_t carry_;
+};
+#endif
+
 // Groups of N words for each bit N of `words` below Largest, the largest
 // first.
 template <std::size_t Largest, class Words>
@@ -352,13 +444,15 @@ ZR_INLINE void copyWordsByBits(Pixel16*& to, Words& source, std::uint32_t words)
 template <bool Reversed, class Words> ZR_INLINE void copyWordsFrom(Pixel16* dst, const Pixel16* src, std::uint32_t count)
 {
     Words source(src);
-    const std::uint32_t words = count / 2;
+    const std::uint32_t words = Words::kHoldsBackAWord ? (count - 1) / 2 : count / 2;
     Pixel16* to = dst;
     for (std::uint32_t groups = words / Words::kGroup; groups != 0; --groups, to += 2 * Words::kGroup)
         source.template copyTo<Words::kGroup>(to);
     copyWordsByBits<Words::kGroup / 2>(to, source, words);
-    if (count % 2 != 0)
+    if (count % 2 != 0 || Words::kHoldsBackAWord)
         to[0] = source.nextPixel();
+    if (Words::kHoldsBackAWord && count % 2 == 0)
+        to[1] = pixelAt<Reversed>(src, count - 1);
 }
 
 // One pixel from the start of the run.
@@ -390,6 +484,12 @@ ZR_INLINE void copyRun(Pixel16* dst, const Pixel16* src, std::uint32_t count)
     } else if constexpr (kUnalignedWords) {
         copyWordsFrom<Reversed, PairedWords<Reversed, true>>(dst, src, count);
     } else {
+#if ZR_ARM_STATE && defined(__ARMEL__) && !ZR_UNALIGNED_WORDS
+        if constexpr (!Reversed) {
+            copyWordsFrom<Reversed, MergedWords>(dst, src, count);
+            return;
+        }
+#endif
         copyFirstPixel<Reversed>(dst, src, count);
         copyWordsFrom<Reversed, SplitWords<Reversed>>(dst, src, count);
     }
