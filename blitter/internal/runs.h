@@ -123,13 +123,12 @@ constexpr std::uint32_t kShortRun = widestChunk(2) > 1 ? 32 : 16;
 // The whole vectors of `count` pixels from `to` and `from` on: four per
 // turn of the loop, then one at a time; the pointers step through the run,
 // which every optimisation level turns into loads and stores that move their
-// own address. Straight runs on NEON go one vector per turn throughout:
-// there the compiler gives each of four vectors an address register of its
-// own.
+// own address. Straight runs on NEON move 32 pixels a turn in two loads and
+// two stores of four registers each, written out: GCC gives each vector of
+// such a loop an address register of its own.
 template <bool Reversed, bool OneShuffle>
 ZR_INLINE void copyWholeVectors(Pixel16* to, const Pixel16* from, std::uint32_t count)
 {
-    constexpr bool kFourPerTurn = Reversed || !kNeon;
     const auto next = [&from]() ZR_INLINE_LAMBDA {
         if (Reversed)
             return reversed<OneShuffle>(load8(from -= 8));
@@ -137,8 +136,23 @@ ZR_INLINE void copyWholeVectors(Pixel16* to, const Pixel16* from, std::uint32_t 
         from += 8;
         return v;
     };
-    if constexpr (kFourPerTurn)
-        for (std::uint32_t blocks = count / 32; blocks != 0; --blocks, to += 32) {
+    if (std::uint32_t blocks = count / 32; blocks != 0) {
+#if defined(__ARM_NEON)
+        if constexpr (!Reversed) {
+            asm volatile("1:\n\t"
+                         "vld1.16 {d16-d19}, [%[from]]!\n\t"
+                         "vld1.16 {d20-d23}, [%[from]]!\n\t"
+                         "vst1.16 {d16-d19}, [%[to]]!\n\t"
+                         "vst1.16 {d20-d23}, [%[to]]!\n\t"
+                         "subs %[blocks], %[blocks], #1\n\t"
+                         "bne 1b"
+                         : [from] "+r"(from), [to] "+r"(to), [blocks] "+r"(blocks)
+                         :
+                         : "d16", "d17", "d18", "d19", "d20", "d21", "d22", "d23", "cc", "memory");
+            blocks = 0;
+        }
+#endif
+        for (; blocks != 0; --blocks, to += 32) {
             const Pixels8 a = next(), b = next(), c = next(), d = next();
             store8(to, a);
             keepOrder();
@@ -148,7 +162,8 @@ ZR_INLINE void copyWholeVectors(Pixel16* to, const Pixel16* from, std::uint32_t 
             keepOrder();
             store8(to + 24, d);
         }
-    for (std::uint32_t vectors = (kFourPerTurn ? count % 32 : count) / 8; vectors != 0; --vectors, to += 8)
+    }
+    for (std::uint32_t vectors = count % 32 / 8; vectors != 0; --vectors, to += 8)
         store8(to, next());
 }
 
@@ -236,12 +251,37 @@ ZR_INLINE std::uint32_t highPixel(std::uint32_t pair)
 }
 
 #if defined(__arm__) && !ZR_THUMB1
-// Eight words from `from` to `to`, both stepped past them: loaded with one
-// load-multiple, or with AnyPixel one by one from any even address, and
-// stored with one store-multiple.
-template <bool AnyPixel> ZR_INLINE void copyEightWords(Pixel16*& to, const Pixel16*& from)
+// Eight words through eight registers and one store-multiple, which GCC
+// does not form for them: it moves an aggregate four registers at a time,
+// and other words one register at a time. Straight, from `from` on: one
+// load-multiple, or with AnyPixel, words loaded one by one at any even
+// address. Reversed, the words before `from`, the last first, each with
+// its two pixels swapped. Both pointers step past the words.
+template <bool Reversed, bool AnyPixel> ZR_INLINE void copyEightWords(Pixel16*& to, const Pixel16*& from)
 {
-    if constexpr (AnyPixel)
+    if constexpr (Reversed)
+        asm volatile("sub %[from], %[from], #32\n\t"
+                     "ldr r3, [%[from], #28]\n\t"
+                     "ldr r4, [%[from], #24]\n\t"
+                     "ldr r5, [%[from], #20]\n\t"
+                     "ldr r6, [%[from], #16]\n\t"
+                     "ldr r8, [%[from], #12]\n\t"
+                     "ldr r10, [%[from], #8]\n\t"
+                     "ldr ip, [%[from], #4]\n\t"
+                     "ldr lr, [%[from]]\n\t"
+                     "mov r3, r3, ror #16\n\t"
+                     "mov r4, r4, ror #16\n\t"
+                     "mov r5, r5, ror #16\n\t"
+                     "mov r6, r6, ror #16\n\t"
+                     "mov r8, r8, ror #16\n\t"
+                     "mov r10, r10, ror #16\n\t"
+                     "mov ip, ip, ror #16\n\t"
+                     "mov lr, lr, ror #16\n\t"
+                     "stmia %[to]!, {r3, r4, r5, r6, r8, r10, ip, lr}"
+                     : [from] "+r"(from), [to] "+r"(to)
+                     :
+                     : "r3", "r4", "r5", "r6", "r8", "r10", "ip", "lr", "memory");
+    else if constexpr (AnyPixel)
         asm volatile("ldr r3, [%[from]]\n\t"
                      "ldr r4, [%[from], #4]\n\t"
                      "ldr r5, [%[from], #8]\n\t"
@@ -277,6 +317,13 @@ public:
 
     template <std::size_t N> ZR_INLINE void copyTo(Pixel16* to)
     {
+#if defined(__arm__) && !ZR_THUMB1
+        if constexpr (N % 8 == 0) {
+            unrolled([&](std::size_t) ZR_INLINE_LAMBDA { copyEightWords<Reversed, AnyPixel>(to, from_); },
+                std::make_index_sequence<N / 8>());
+            return;
+        }
+#endif
         if constexpr (Reversed) {
             constexpr std::size_t kMostPairs = kThumb1 ? 2 : 8;
             constexpr std::size_t kPairs = N < kMostPairs ? N : kMostPairs;
@@ -285,16 +332,6 @@ public:
             }, std::make_index_sequence<N / kPairs>());
             from_ -= 2 * N;
         } else {
-#if defined(__arm__) && !ZR_THUMB1
-            // Eight words at a time through eight registers: GCC moves an
-            // aggregate four registers at a time, and words that may lie
-            // across word boundaries one register at a time.
-            if constexpr (N % 8 == 0) {
-                unrolled([&](std::size_t) ZR_INLINE_LAMBDA { copyEightWords<AnyPixel>(to, from_); },
-                    std::make_index_sequence<N / 8>());
-                return;
-            }
-#endif
             if constexpr (!AnyPixel && N % 8 == 0)
                 unrolled([&](std::size_t i) ZR_INLINE_LAMBDA { copyBlock16(to + 16 * i, from_ + 16 * i); },
                     std::make_index_sequence<N / 8>());
