@@ -250,7 +250,23 @@ ZR_INLINE std::uint32_t highPixel(std::uint32_t pair)
     return kLittleEndian ? pair >> 16 : pair & 0xFFFFu;
 }
 
-#if defined(__arm__) && !ZR_THUMB1
+#if defined(__arm__) && ZR_THUMB1
+// Eight words at word boundaries in two load-multiples and two
+// store-multiples of four low registers, which GCC does not fill: it moves
+// an aggregate two or three registers at a time. Both pointers step past
+// the words.
+template <bool Reversed, bool AnyPixel> ZR_INLINE void copyEightWords(Pixel16*& to, const Pixel16*& from)
+{
+    static_assert(!Reversed && !AnyPixel, "straight words at word boundaries only");
+    asm volatile("ldmia %[from]!, {r3, r4, r5, r6}\n\t"
+                 "stmia %[to]!, {r3, r4, r5, r6}\n\t"
+                 "ldmia %[from]!, {r3, r4, r5, r6}\n\t"
+                 "stmia %[to]!, {r3, r4, r5, r6}"
+                 : [from] "+l"(from), [to] "+l"(to)
+                 :
+                 : "r3", "r4", "r5", "r6", "memory");
+}
+#elif defined(__arm__)
 // Eight words through eight registers and one store-multiple, which GCC
 // does not form for them: it moves an aggregate four registers at a time,
 // and other words one register at a time. Straight, from `from` on: one
@@ -317,8 +333,8 @@ public:
 
     template <std::size_t N> ZR_INLINE void copyTo(Pixel16* to)
     {
-#if defined(__arm__) && !ZR_THUMB1
-        if constexpr (N % 8 == 0) {
+#if defined(__arm__)
+        if constexpr (N % 8 == 0 && (!ZR_THUMB1 || (!Reversed && !AnyPixel))) {
             unrolled([&](std::size_t) ZR_INLINE_LAMBDA { copyEightWords<Reversed, AnyPixel>(to, from_); },
                 std::make_index_sequence<N / 8>());
             return;
