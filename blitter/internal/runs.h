@@ -105,7 +105,7 @@ template <bool Reversed, std::uint32_t Count> ZR_INLINE void copyRunOf(Pixel16* 
     const auto chunkAt = [&](std::uint32_t at)
         ZR_INLINE_LAMBDA { copyChunk<Reversed, kChunk>(dst + at, Reversed ? src - at : src + at); };
     if constexpr (kChunk == 1) {
-        copyShortRun<Reversed, 8>(dst, src, Count);
+        copyShortRun<Reversed, 16>(dst, src, Count);
     } else {
         unrolled([&](std::size_t i) ZR_INLINE_LAMBDA { chunkAt(std::uint32_t(i) * kChunk); },
             std::make_index_sequence<Count / kChunk>());
@@ -114,10 +114,9 @@ template <bool Reversed, std::uint32_t Count> ZR_INLINE void copyRunOf(Pixel16* 
     }
 }
 
-// Rows shorter than this go as chunks, by a function for each width: twice
-// the widest chunk's sixteen pixels where chunks are wider than a pixel,
-// since up to there a row's few moves cost less than the loop of a run.
-constexpr std::uint32_t kShortRun = widestChunk(2) > 1 ? 32 : 16;
+// Rows shorter than this go as chunks, by a function for each width: up to
+// there a row's few moves cost less than setting up the moves of a run.
+constexpr std::uint32_t kShortRun = 32;
 
 #if ZR_VECTOR_MOVES
 // The whole vectors of `count` pixels from `to` and `from` on: four per
