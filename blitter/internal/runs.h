@@ -3,19 +3,20 @@
 // Straight and reversed runs of pixels, which the unturned and half-turn
 // copies are made of. Which moves a run takes:
 //
-// | run                                   | moves                                           |
-// |---------------------------------------|-------------------------------------------------|
-// | shorter than kShortRun                | chunks of single pixels, one per bit of the     |
-// |                                       | count                                           |
-// | SSE2 or NEON                          | vectors at any alignment, the last reaching     |
-// |                                       | back over the one before it                     |
-// | both sides at the same place in words | blocks of sixteen pixels, then words            |
-// | otherwise, on cores that take words   | words loaded at any even address, stored at     |
-// |   at any even address                 | word boundaries                                 |
-// | otherwise                             | single pixels, sixteen per turn of the loop     |
+// | run                       | moves                                             |
+// |---------------------------|---------------------------------------------------|
+// | shorter than kShortRun    | chunks of the widest move that takes any          |
+// |                           | alignment (widestChunk); a row of a known width   |
+// |                           | reaches back with its last chunk, others take a   |
+// |                           | chunk per bit of the count                        |
+// | SSE2 or NEON              | vectors at any alignment, the last reaching back  |
+// |                           | over the one before it                            |
+// | otherwise                 | words, after a pixel or two that bring them to    |
+// |                           | word boundaries (see PairedWords)                 |
 //
-// On x86 built for SSE2 alone, the reversed runs have a second build for
-// processors with SSSE3.
+// Rows go to a function for their width below kShortRun, and the longer ones
+// to copyLongRows (copyRows). On x86 built for SSE2 alone, the reversed runs
+// have a second build for processors with SSSE3.
 
 #include "moves.h"
 
@@ -231,12 +232,17 @@ ZR_INLINE void copyVectors(Pixel16* dst, const Pixel16* src, std::uint32_t count
 // | different, on cores that load  | dst                    | loaded at an even     |
 // |   words at any even address    |                        | address (PairedWords, |
 // |                                |                        | AnyPixel)             |
+// | different, straight, in ARM   | dst                    | the halves of the two |
+// |   state before ARMv6           |                        | source words it       |
+// |                                |                        | straddles             |
+// |                                |                        | (MergedWords)         |
 // | different, on the others       | the source             | loaded whole, its     |
 // |                                |                        | pixels stored one by  |
 // |                                |                        | one (SplitWords)      |
 //
 // Each kind moves groups of N words with copyTo<N>(to), N a power of two up
-// to its kGroup, and gives the pixel that follows them with nextPixel().
+// to its kGroup, and gives the pixel that follows them with nextPixel();
+// kHoldsBackAWord says that it moves one word fewer where the count is even.
 
 // The two pixels of a word, at the lower and at the higher address, on
 // either byte order.
