@@ -503,8 +503,11 @@ template <bool Reversed, class Words> ZR_INLINE void copyWordsFrom(Pixel16* dst,
 {
     Words source(src);
     const std::uint32_t words = Words::kHoldsBackAWord ? (count - 1) / 2 : count / 2;
+    // The loop ends on a pointer rather than a count, which leaves Thumb-1
+    // a register for the moves at -Os.
     Pixel16* to = dst;
-    for (std::uint32_t groups = words / Words::kGroup; groups != 0; --groups, to += 2 * Words::kGroup)
+    for (Pixel16* const groupsEnd = to + words / Words::kGroup * (2 * Words::kGroup); to != groupsEnd;
+         to += 2 * Words::kGroup)
         source.template copyTo<Words::kGroup>(to);
     copyWordsByBits<Words::kGroup / 2>(to, source, words);
     if (count % 2 != 0 || Words::kHoldsBackAWord)
