@@ -339,7 +339,9 @@ public:
     template <std::size_t N> ZR_INLINE void copyTo(Pixel16* to)
     {
 #if defined(__arm__)
-        if constexpr (N % 8 == 0 && (!ZR_THUMB1 || (!Reversed && !AnyPixel))) {
+        // Thumb-1 has them for straight words at word boundaries only.
+        constexpr bool kEightWordMoves = !kThumb1 || (!Reversed && !AnyPixel);
+        if constexpr (N % 8 == 0 && kEightWordMoves) {
             unrolled([&](std::size_t) ZR_INLINE_LAMBDA { copyEightWords<Reversed, AnyPixel>(to, from_); },
                 std::make_index_sequence<N / 8>());
             return;
@@ -506,7 +508,7 @@ template <bool Reversed, class Words> ZR_INLINE void copyWordsFrom(Pixel16* dst,
     // The loop ends on a pointer rather than a count, which leaves Thumb-1
     // a register for the moves at -Os.
     Pixel16* to = dst;
-    for (Pixel16* const groupsEnd = to + words / Words::kGroup * (2 * Words::kGroup); to != groupsEnd;
+    for (const Pixel16* const groupsEnd = to + words / Words::kGroup * (2 * Words::kGroup); to != groupsEnd;
          to += 2 * Words::kGroup)
         source.template copyTo<Words::kGroup>(to);
     copyWordsByBits<Words::kGroup / 2>(to, source, words);

@@ -1,25 +1,44 @@
 #pragma once
 
 // The transpose dst[x * dstStride + y] = src[y * srcStride + x], with signed
-// strides, that both quarter turns come down to. Which code a block takes:
+// strides, that both quarter turns come down to. Which code a block takes
+// (transpose, at the end of this file):
 //
-// | block                                           | code                                     |
-// |-------------------------------------------------|------------------------------------------|
-// | turned positions coincide                       | transposeInOrder: a loop in the defined  |
-// |                                                 | order                                    |
-// | one source column or one source row             | copyStrided: a loop                      |
-// | fewer than 8 columns or rows (16 rows, for      | the scalar kind (squares.h) of the       |
-// |   NEON's pairs), or a target without vectors    | pitches                                  |
-// | the rest                                        | the target's widest kind                 |
+// | block                                        | code                                        |
+// |----------------------------------------------|---------------------------------------------|
+// | turned positions coincide                    | transposeInOrder: a loop in the defined     |
+// |                                              | order                                       |
+// | within one band and one tile of 2 x 2        | transposeSmallBlock: with vectors, a grid   |
+// |   squares (kSmallColumns x kSmallRows)       | of overlapping 8 x 8 or 4 x 4 squares;      |
+// |                                              | otherwise one band of 2 x 2 squares and the |
+// |                                              | odd column and row; no plan                 |
+// | 16 x 16 or more, on NEON                     | pairs of 8 x 8 squares; single ones where   |
+// |                                              | the caches keep their bands' rows straight  |
+// |                                              | and not a pair's                            |
+// | 8 x 8 or more, with vectors                  | 8 x 8 squares                               |
+// | the rest                                     | the 2 x 2 kind that the pitches and the     |
+// |                                              | core allow (transposeScalar)                |
 //
 // A kind's block goes through walk: strips of squares down bands of rows,
 // tile by tile, each tile from the top down, the rims that whole squares
 // leave taken in the same pass. How tall the bands are and how wide the
-// tiles is planned once per call from the source pitch and the caches of
-// the cores that run the build (caches.h). Where those caches cannot keep
-// the source rows of a band that fills whole destination lines, blocks of
-// 32 x 32 pixels go through a buffer on the stack instead: each source line
-// is read once into it, and each destination line written whole from it.
+// tiles is planned once per call from the two pitches and the caches of the
+// cores that run the build (planFor, caches.h):
+//
+// | the caches of the build                          | plan                              |
+// |--------------------------------------------------|-----------------------------------|
+// | none (ARMv6-M)                                   | the kind's bands and tiles        |
+// | keep the source rows of the kind's band          | the same                          |
+// | fill a line on a store miss and keep a tile's    | the tallest shorter band whose    |
+// |   destination rows, but not the band's source    | source rows they keep             |
+// | rows                                             |                                   |
+// | otherwise                                        | blocks of 32 x 32 through a 2 KiB |
+// |                                                  | buffer on the stack: each source  |
+// |                                                  | line read once into it, each      |
+// |                                                  | destination line written whole    |
+//
+// Tiles are at most kPartLinesTile wide where destination rows are not
+// whole lines apart.
 
 #include "caches.h"
 #include "runs.h"
@@ -457,12 +476,17 @@ __attribute__((noinline)) void transposeGrid(Pixel16* const dst, const Stride ds
     }
 }
 
+// Whether word squares at word boundaries serve the pitches that allow them.
+// Built for size on cores that load words at any pixel, the squares at any
+// pixel serve them too, and the library keeps one set of bands.
+constexpr bool kAlignedWordSquares = !HalfwordSquares::kStripsInAssembly && !(kUnalignedWords && kOptimizedForSize);
+
 // The scalar kind of the pitches (see squares.h).
 void transposeScalar(const Block& b)
 {
     if (b.width <= kSmallColumns && b.height <= kSmallRows)
         transposeSmall(b);
-    else if (!HalfwordSquares::kStripsInAssembly && WordSquares::fits(b.dstStride, b.srcStride))
+    else if (kAlignedWordSquares && WordSquares::fits(b.dstStride, b.srcStride))
         transposeWith<WordSquares>(b);
     else if constexpr (kUnalignedWords)
         transposeWith<WordSquaresAnywhere>(b);
