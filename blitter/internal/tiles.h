@@ -340,7 +340,8 @@ template <class Kind> __attribute__((noinline)) void walk(const Block& b, const 
 // The buffer's blocks: 32 x 32 pixels, 2 KiB, each row 64 bytes.
 constexpr std::uint32_t kBufferPixels = 32;
 
-void transposeDistinct(const Block& b);
+void transposeDistinct(
+    Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t width, std::uint32_t height);
 
 // `count` pixels of a source row into the buffer, less than a line, the
 // buffer's row starting at the same place in a word as the source's: vectors
@@ -412,7 +413,8 @@ template <class Kind> void transposeThroughBuffer(const Block& b)
                 transposeBand<Kind, kBufferPixels / Kind::kRows, kBufferPixels>(
                     block.dst, block.dstStride, buffer, kBufferPixels, kBufferPixels);
             else
-                transposeDistinct(buffered);
+                transposeDistinct(buffered.dst, buffered.dstStride, buffered.src, buffered.srcStride, blockColumns,
+                    blockRows);
         });
     });
 }
@@ -496,9 +498,12 @@ void transposeScalar(const Block& b)
 
 // dst[x * dstStride + y] = src[y * srcStride + x] for a block whose
 // destination positions are all distinct, in any order, with the widest
-// kind whose square fits it.
-__attribute__((noinline)) void transposeDistinct(const Block& b)
+// kind whose square fits it. This and transposeInOrder take the block's
+// values rather than a Block, which their callers would have to store.
+__attribute__((noinline)) void transposeDistinct(
+    Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t width, std::uint32_t height)
 {
+    const Block b {dst, dstStride, src, srcStride, width, height};
 #if defined(__ARM_NEON)
     // Pairs but where the caches keep the rows of a single square's bands and
     // not those of a pair's: there single squares go straight, where pairs
@@ -521,8 +526,10 @@ __attribute__((noinline)) void transposeDistinct(const Block& b)
 
 // The transpose in the defined order: source rows from y = 0 on, each from
 // x = 0 on, the later write winning where positions coincide.
-__attribute__((noinline)) void transposeInOrder(const Block& b)
+__attribute__((noinline)) void transposeInOrder(
+    Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t width, std::uint32_t height)
 {
+    const Block b {dst, dstStride, src, srcStride, width, height};
     for (std::uint32_t y = 0; y < b.height; ++y)
         copyRow(b, 0, b.width, y);
 }
@@ -559,13 +566,12 @@ bool positionsCoincide(Stride dstStride, std::uint32_t width, std::uint32_t heig
 ZR_INLINE void transpose(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t width,
     std::uint32_t height)
 {
-    const Block b {dst, dstStride, src, srcStride, width, height};
     if (positionsCoincide(dstStride, width, height))
-        transposeInOrder(b);
+        transposeInOrder(dst, dstStride, src, srcStride, width, height);
     else if (width <= kSmallColumns && height <= kSmallRows)
-        transposeSmallBlock(b);
+        transposeSmallBlock({dst, dstStride, src, srcStride, width, height});
     else
-        transposeDistinct(b);
+        transposeDistinct(dst, dstStride, src, srcStride, width, height);
 }
 
 }   // namespace
