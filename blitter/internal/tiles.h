@@ -203,14 +203,25 @@ inline std::uint32_t strideBytes(Stride stride)
 constexpr std::uint32_t kPartLinesTile = 64;
 
 // The tallest band of Kind no taller than Rows, halving, whose source rows
-// the caches keep: one mask test per height (see caches.h); 0 where not even
-// a square's rows stay.
-template <class Kind, std::uint32_t Rows = Kind::kBandRows> std::uint32_t keptBandRows(std::uint32_t srcBytes)
+// the caches keep, Slack times over: one mask test per height (see
+// caches.h); 0 where not even a square's rows stay.
+template <class Kind, std::uint32_t Slack, std::uint32_t Rows = Kind::kBandRows>
+std::uint32_t keptBandRows(std::uint32_t srcBytes)
 {
     if constexpr (Rows < Kind::kRows)
         return 0;
     else
-        return cachesKeepRows<Rows>(srcBytes) ? Rows : keptBandRows<Kind, Rows / 2>(srcBytes);
+        return cachesKeepRows<Slack * Rows>(srcBytes) ? Rows : keptBandRows<Kind, Slack, Rows / 2>(srcBytes);
+}
+
+// A band shorter than the kind's: the tallest whose source rows fill at
+// most half of the ways of their sets, which leaves the other half to the
+// destination lines that the bands complete one after another; where none
+// does, the tallest whose rows the caches keep at all.
+template <class Kind> std::uint32_t shorterBandRows(std::uint32_t srcBytes)
+{
+    const std::uint32_t roomy = keptBandRows<Kind, 2>(srcBytes);
+    return roomy != 0 ? roomy : keptBandRows<Kind, 1>(srcBytes);
 }
 
 // The kind's bands where the caches keep their source rows while a tile's
@@ -228,7 +239,7 @@ template <class Kind> Plan planFor(Stride dstStride, Stride srcStride)
     if (!kDataCache || cachesKeepRows<Kind::kBandRows>(strideBytes(srcStride)))
         return {Kind::kBandRows, tileColumns, false};
     if (kWriteAllocate && cachesKeepRows<Kind::kTileColumns>(strideBytes(dstStride)))
-        if (const std::uint32_t bandRows = keptBandRows<Kind>(strideBytes(srcStride)); bandRows != 0)
+        if (const std::uint32_t bandRows = shorterBandRows<Kind>(strideBytes(srcStride)); bandRows != 0)
             return {bandRows, tileColumns, false};
     return {Kind::kBandRows, tileColumns, true};
 }
