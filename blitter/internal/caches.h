@@ -102,19 +102,24 @@ template <std::uint32_t Rows> constexpr std::uint32_t keptRowsMask(const DataCac
     return 2 * mostBytes - 1;
 }
 
-// Whether every cache of the build keeps `Rows` rows `strideBytes` apart:
-// the masks are all of the form 2^k - 1, so the smallest decides.
-template <std::uint32_t Rows> constexpr std::uint32_t everyCacheMask()
+// Whether every cache of the build keeps `Rows` rows `strideBytes` apart.
+// Rows a little off a multiple of a line apart, as 4,098 bytes are, fall
+// into the same sets as rows that multiple apart, for as many rows as it
+// takes the difference to add up to a line: so the distance rounded to the
+// nearest multiple of each cache's line must keep them too. Rows less than a
+// line apart share their lines.
+template <std::uint32_t Rows, std::uint32_t I = 1> bool cachesKeepRows(std::uint32_t strideBytes)
 {
-    std::uint32_t mask = 0xFFFFFFFFu;
-    for (std::uint32_t i = 1; i <= Caches::kCount; ++i)
-        mask &= keptRowsMask<Rows>(Caches::kAll[i]);
-    return mask;
-}
-template <std::uint32_t Rows> bool cachesKeepRows(std::uint32_t strideBytes)
-{
-    constexpr std::uint32_t kMask = everyCacheMask<Rows>();
-    return kMask == 0xFFFFFFFFu || (strideBytes & kMask) != 0;
+    if constexpr (I > Caches::kCount) {
+        return true;
+    } else {
+        constexpr DataCache kCache = Caches::kAll[I];
+        constexpr std::uint32_t kMask = keptRowsMask<Rows>(kCache);
+        const std::uint32_t rounded = (strideBytes + kCache.lineBytes / 2) & ~(kCache.lineBytes - 1);
+        const bool kept = kMask == 0xFFFFFFFFu || strideBytes < kCache.lineBytes
+            || ((strideBytes & kMask) != 0 && (rounded & kMask) != 0);
+        return kept && cachesKeepRows<Rows, I + 1>(strideBytes);
+    }
 }
 
 }   // namespace

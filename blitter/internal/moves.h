@@ -422,8 +422,9 @@ template <bool Reversed> ZR_INLINE void copyQuad(Pixel16* dst, const Pixel16* sr
 #endif
 
 // ---------------------------------------------------------------------------
-// A line of 64 bytes, both ends at a multiple of 64 bytes, moved whole: 32
-// pixels in as few instructions as the target has. On ARM without vectors
+// A line of 64 bytes moved whole into one at a multiple of 64 bytes: 32
+// pixels in as few instructions as the target has, from a source at a word
+// boundary, or with vectors at any pixel. On ARM without vectors
 // GCC moves an aggregate four registers at a time with an instruction
 // between each pair of moves, so the moves are written out, eight registers
 // at a time (four in Thumb-1, whose moves reach only the low registers).

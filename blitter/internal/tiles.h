@@ -354,38 +354,15 @@ constexpr std::uint32_t kBufferPixels = 32;
 void transposeDistinct(
     Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t width, std::uint32_t height);
 
-// `count` pixels of a source row into the buffer, less than a line, the
-// buffer's row starting at the same place in a word as the source's: vectors
-// where they fit, the last reaching back over the one before it, and fewer
-// pixels as copyShortRun's chunks; otherwise the pixel before the first
-// word, the words, and the pixel after them.
-ZR_INLINE void copyPartOfLine(Pixel16* to, const Pixel16* from, std::uint32_t count)
-{
-#if ZR_VECTOR_MOVES
-    if (count < 8) {
-        copyShortRun<false, 4>(to, from, count);
-        return;
-    }
-    for (std::uint32_t x = 0; x + 8 < count; x += 8)
-        store8(to + x, load8(from + x));
-    store8(to + count - 8, load8(from + count - 8));
-#else
-    std::uint32_t x = 0;
-    if (pixelIndex(to) % 2 != 0 && count != 0)
-        to[x++] = from[0];
-    for (; x + 2 <= count; x += 2)
-        storePair(to + x, loadPair(from + x));
-    if (x < count)
-        to[x] = from[x];
-#endif
-}
-
 // The rows of `block` into the buffer from pixel `first` on: whole lines as
-// such, out of line so that their loop has the registers that a line's
-// moves leave to itself, and parts of lines pixel by pixel.
+// such where the moves of a line take every row (vectors take any
+// alignment, load-multiples only word boundaries), out of line so that
+// their loop has the registers that a line's moves leave to itself; other
+// rows as runs, which take a source row at either place in a word, as every
+// other row of an odd pitch lies.
 __attribute__((noinline)) void fillBuffer(Pixel16* buffer, std::uint32_t first, const Block& block)
 {
-    if (block.width == kBufferPixels) {
+    if (block.width == kBufferPixels && (ZR_VECTOR_MOVES || pixelsApart(block.srcStride) % 2 == 0)) {
         copyLines64(buffer, block.src, block.srcStride, block.height);
         return;
     }
@@ -394,23 +371,29 @@ __attribute__((noinline)) void fillBuffer(Pixel16* buffer, std::uint32_t first, 
     const Stride srcStride = block.srcStride;
     const std::uint32_t width = block.width;
     for (std::uint32_t row = block.height; row != 0; --row, to += kBufferPixels, from += srcStride)
-        copyPartOfLine(to, from, width);
+        copyRun<false>(to, from, width);
 }
 
 // The block through the buffer, in blocks of whole source lines and, where
 // destination rows are whole lines apart, of whole destination lines, the
 // first and the last of each row and column of blocks cut short at the
-// block's edges. Each is copied row by row into the buffer, at the same
-// place in a word as in the source, and turned out of it: a whole block
-// that the kind's squares cover by one band of the buffer's constant pitch,
-// the others as blocks of their own. Column by column, each from the top down, so that
-// destination lines a block leaves part written are still cached when the
-// block below it completes them.
+// block's edges. Each is copied row by row into the buffer, every row at the
+// place in a word of its first row in the source, and turned out of it: a
+// whole block that the kind's squares cover by one band of the buffer's
+// constant pitch, the others as blocks of their own. Column by column, each
+// from the top down, so that destination lines a block leaves part written
+// are still cached when the block below it completes them.
 template <class Kind> void transposeThroughBuffer(const Block& b)
 {
     alignas(64) Pixel16 buffer[kBufferPixels * kBufferPixels];
     const Spans columns {0, firstSpanEnd<1>(b.src, 0, kBufferPixels, kBufferPixels), b.width, kBufferPixels};
-    const Spans rows {0, firstSpanEnd<1>(b.dst, 0, kBufferPixels, kBufferPixels), b.height, kBufferPixels};
+    // Where the source pitch is odd, every other row lies at the other place
+    // in a word, and a block that started on one would need a buffer row one
+    // pixel longer: blocks start on even rows there.
+    const std::uint32_t firstRows = pixelsApart(b.srcStride) % 2 == 0
+        ? firstSpanEnd<1>(b.dst, 0, kBufferPixels, kBufferPixels)
+        : firstSpanEnd<2>(b.dst, 0, kBufferPixels, kBufferPixels);
+    const Spans rows {0, firstRows, b.height, kBufferPixels};
     forEachSpan(columns, [&](std::uint32_t x, std::uint32_t blockColumns) {
         forEachSpan(rows, [&](std::uint32_t y, std::uint32_t blockRows) {
             const Block block = b.part(x, y, blockColumns, blockRows);

@@ -236,11 +236,10 @@ TEST(BlockDifferential, FastPathsMatchTheModelAtEveryAlignment)
 // Pitches that put rows into few cache sets, as framebuffers 512, 1024 and
 // 2048 pixels wide do (rows of 1, 2 and 4 KiB, forwards and backwards, and
 // of 6 KiB, and packed sources beside them), for which the turns take
-// shorter bands, and x86 turns groups of 32 x 32 blocks: bands and groups
-// whole and in part, and the rows and columns that whole blocks leave, into
-// destinations packed, reversed and 512 and 1024 pixels wide (where tiles
-// are cut narrower and bands are taller), on and off the destination's
-// lines.
+// shorter bands or go through the buffer: bands and buffered blocks whole
+// and in part, and the rows and columns that whole blocks leave, into
+// destinations packed, reversed and 512, 1024 and 1025 pixels wide (where
+// tiles are cut narrower), on and off the destination's lines.
 TEST(BlockDifferential, PitchesThatCrowdCacheSetsMatchTheModel)
 {
     Failures failures;
@@ -248,8 +247,11 @@ TEST(BlockDifferential, PitchesThatCrowdCacheSetsMatchTheModel)
         for (std::uint32_t blockWidth : {40u, 296u}) {
             for (std::uint32_t blockHeight : {64u, 97u, 112u, 264u}) {
                 const int h = int(blockHeight), w = int(blockWidth);
-                for (std::int32_t srcPitch : {w, 512, 1024, 2048, -2048, 3072}) {
-                    for (std::int32_t dstPitch : {h, -h - 1, 512, 1024}) {
+                // Multiples of 512 pixels, and pitches a pixel off them, whose
+                // rows crowd the same sets for many rows, at either place in a
+                // word every other row.
+                for (std::int32_t srcPitch : {w, 512, 1024, 2048, -2048, 3072, 2049, -1023}) {
+                    for (std::int32_t dstPitch : {h, -h - 1, 512, 1024, 1025}) {
                         for (std::int64_t dstShift : {0, 4}) {
                             const BlockCase c {clockwise, std::uint32_t(dstPitch), std::uint32_t(srcPitch),
                                 blockWidth, blockHeight, dstShift};
