@@ -18,6 +18,7 @@
 // | anything else           |                                         | the same as x86           |
 
 #include <cstdint>
+#include <utility>
 
 namespace {
 
@@ -102,24 +103,31 @@ template <std::uint32_t Rows> constexpr std::uint32_t keptRowsMask(const DataCac
     return 2 * mostBytes - 1;
 }
 
-// Whether every cache of the build keeps `Rows` rows `strideBytes` apart.
-// Rows a little off a multiple of a line apart, as 4,098 bytes are, fall
-// into the same sets as rows that multiple apart, for as many rows as it
-// takes the difference to add up to a line: so the distance rounded to the
-// nearest multiple of each cache's line must keep them too. Rows less than a
-// line apart share their lines.
-template <std::uint32_t Rows, std::uint32_t I = 1> bool cachesKeepRows(std::uint32_t strideBytes)
+// Whether the cache at `I` in Caches::kAll keeps `Rows` rows `strideBytes`
+// apart. Rows a little off a multiple of a line apart, as 4,098 bytes are,
+// fall into the same sets as rows that multiple apart, for as many rows as
+// it takes the difference to add up to a line: so the distance rounded to
+// the nearest multiple of the cache's line must keep them too. Rows less
+// than a line apart share their lines.
+template <std::uint32_t Rows, std::uint32_t I> bool cacheKeepsRows(std::uint32_t strideBytes)
 {
-    if constexpr (I > Caches::kCount) {
-        return true;
-    } else {
-        constexpr DataCache kCache = Caches::kAll[I];
-        constexpr std::uint32_t kMask = keptRowsMask<Rows>(kCache);
-        const std::uint32_t rounded = (strideBytes + kCache.lineBytes / 2) & ~(kCache.lineBytes - 1);
-        const bool kept = kMask == 0xFFFFFFFFu || strideBytes < kCache.lineBytes
-            || ((strideBytes & kMask) != 0 && (rounded & kMask) != 0);
-        return kept && cachesKeepRows<Rows, I + 1>(strideBytes);
-    }
+    constexpr DataCache kCache = Caches::kAll[I];
+    constexpr std::uint32_t kMask = keptRowsMask<Rows>(kCache);
+    const std::uint32_t rounded = (strideBytes + kCache.lineBytes / 2) & ~(kCache.lineBytes - 1);
+    return kMask == 0xFFFFFFFFu || strideBytes < kCache.lineBytes
+        || ((strideBytes & kMask) != 0 && (rounded & kMask) != 0);
+}
+
+template <std::uint32_t Rows, std::uint32_t... I>
+bool cachesKeepRowsAt([[maybe_unused]] std::uint32_t strideBytes, std::integer_sequence<std::uint32_t, I...>)
+{
+    return (true && ... && cacheKeepsRows<Rows, I + 1>(strideBytes));
+}
+
+// Whether every cache of the build keeps `Rows` rows `strideBytes` apart.
+template <std::uint32_t Rows> bool cachesKeepRows(std::uint32_t strideBytes)
+{
+    return cachesKeepRowsAt<Rows>(strideBytes, std::make_integer_sequence<std::uint32_t, Caches::kCount> {});
 }
 
 }   // namespace

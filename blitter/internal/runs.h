@@ -82,6 +82,10 @@ template <bool Reversed, std::uint32_t K> ZR_INLINE void copyChunk(Pixel16* dst,
     }
 }
 
+// Rows shorter than this go as chunks, by a function for each width: up to
+// there a row's few moves cost less than setting up the moves of a run.
+constexpr std::uint32_t kShortRun = 32;
+
 // A run of fewer than 2 * Largest pixels, written out: a chunk for each bit
 // of its count, the largest first, with no loop to set up.
 template <bool Reversed, std::uint32_t Largest>
@@ -106,7 +110,7 @@ template <bool Reversed, std::uint32_t Count> ZR_INLINE void copyRunOf(Pixel16* 
     const auto chunkAt = [&](std::uint32_t at)
         ZR_INLINE_LAMBDA { copyChunk<Reversed, kChunk>(dst + at, Reversed ? src - at : src + at); };
     if constexpr (kChunk == 1) {
-        copyShortRun<Reversed, 16>(dst, src, Count);
+        copyShortRun<Reversed, kShortRun / 2>(dst, src, Count);
     } else {
         unrolled([&](std::size_t i) ZR_INLINE_LAMBDA { chunkAt(std::uint32_t(i) * kChunk); },
             std::make_index_sequence<Count / kChunk>());
@@ -114,10 +118,6 @@ template <bool Reversed, std::uint32_t Count> ZR_INLINE void copyRunOf(Pixel16* 
             chunkAt(Count - kChunk);
     }
 }
-
-// Rows shorter than this go as chunks, by a function for each width: up to
-// there a row's few moves cost less than setting up the moves of a run.
-constexpr std::uint32_t kShortRun = 32;
 
 #if ZR_VECTOR_MOVES
 // The whole vectors of `count` pixels from `to` and `from` on: four per
@@ -439,11 +439,19 @@ private:
     const Pixel16* from_;
 };
 
+// Whether straight runs merge words (MergedWords): in ARM state, on
+// little-endian cores before ARMv6.
 #if ZR_ARM_STATE && defined(__ARMEL__) && !ZR_UNALIGNED_WORDS
+#define ZR_MERGED_WORDS 1
+#else
+#define ZR_MERGED_WORDS 0
+#endif
+
+#if ZR_MERGED_WORDS
 // Straight runs whose sides lie at different places in words, in ARM state
 // before ARMv6: each word of dst made of the halves of the two aligned
-// source words it straddles, as memcpy does, which moves eight words in
-// twenty instructions where SplitWords takes twenty-seven. Source word k
+// source words it straddles, eight words in twenty instructions where
+// SplitWords takes twenty-seven. Source word k
 // holds pixels 2k + 1 and 2k + 2 of the run, and the second is carried into
 // dst's next word. The first pixel is loaded alone, so that no load reaches
 // before the run, and a word is moved only while the run has a pixel after
@@ -538,8 +546,11 @@ ZR_INLINE void copyRun(Pixel16* dst, const Pixel16* src, std::uint32_t count)
 #if ZR_VECTOR_MOVES
     copyVectors<Reversed, OneShuffle>(dst, src, count);
 #else
-    // The run's words start where dst's do, or where the source's do when
-    // the two differ on a core that stores words at word boundaries only.
+    // The words start where dst's do, after its pixel before a word
+    // boundary. Where the two sides differ on a core that cannot load words
+    // across boundaries, they start where the source's do (SplitWords), but
+    // for straight runs in ARM state, which merge the source's halves into
+    // dst's words (MergedWords).
     if (pixelIndex(dst) % 2 != 0)
         copyFirstPixel<Reversed>(dst, src, count);
     if ((pixelIndex(dst) + pixelIndex(src)) % 2 == 0) {
@@ -547,7 +558,7 @@ ZR_INLINE void copyRun(Pixel16* dst, const Pixel16* src, std::uint32_t count)
     } else if constexpr (kUnalignedWords) {
         copyWordsFrom<Reversed, PairedWords<Reversed, true>>(dst, src, count);
     } else {
-#if ZR_ARM_STATE && defined(__ARMEL__) && !ZR_UNALIGNED_WORDS
+#if ZR_MERGED_WORDS
         if constexpr (!Reversed) {
             copyWordsFrom<Reversed, MergedWords>(dst, src, count);
             return;
