@@ -335,17 +335,18 @@ struct VectorSquarePairs {
     using Edge = VectorSquares;   // rims of eight rows or fewer
 
     // Strips start on 16-byte boundaries of the source and, in blocks of
-    // four pairs or more, on destination lines, so that each destination run
-    // fills whole lines; shorter blocks, as a display driver's bands are,
-    // start at their first row, since starting on a line would add an edge
-    // square at either end that so few pairs do not make up for.
+    // more than four pairs, on destination lines, so that each destination
+    // run fills whole lines; blocks of four pairs or fewer, as a display
+    // driver's bands are, start at their first row, since starting on a
+    // line would add edge squares at either end, in passes of their own
+    // whose part-written lines the pairs must find still cached.
     static Span columns(const Pixel16* src, Stride, Stride, std::uint32_t width)
     {
         return alignedUnits<8>(src, width);
     }
     static Span rows(const Pixel16* dst, Stride, Stride, std::uint32_t height)
     {
-        return unitsFrom<kRows>(height < 4 * kRows ? 0 : firstAligned<kRows>(dst), height);
+        return unitsFrom<kRows>(height <= 4 * kRows ? 0 : firstAligned<kRows>(dst), height);
     }
 
     ZR_INLINE static void square(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride)

@@ -28,7 +28,8 @@
 // | the caches of the build                          | plan                              |
 // |--------------------------------------------------|-----------------------------------|
 // | none (ARMv6-M)                                   | the kind's bands and tiles        |
-// | keep the source rows of the kind's band          | the same                          |
+// | keep the source rows of the kind's band, or of    | the same                          |
+// |   the block where it is shorter                  |                                   |
 // | fill a line on a store miss and keep a tile's    | the tallest shorter band whose    |
 // |   destination rows, but not the band's source    | source rows they keep             |
 // | rows                                             |                                   |
@@ -224,6 +225,15 @@ template <class Kind> std::uint32_t shorterBandRows(std::uint32_t srcBytes)
     return roomy != 0 ? roomy : keptBandRows<Kind, 1>(srcBytes);
 }
 
+// Whether the caches keep the source rows of a band: of the kind's band,
+// or of the whole block where it is shorter, as a display driver's bands
+// often are.
+template <class Kind> bool bandRowsKept(std::uint32_t srcBytes, std::uint32_t height)
+{
+    return cachesKeepRows<Kind::kBandRows>(srcBytes)
+        || (height < Kind::kBandRows && height <= keptBandRows<Kind, 1, Kind::kBandRows / 2>(srcBytes));
+}
+
 // The kind's bands where the caches keep their source rows while a tile's
 // strips read them, or on cores without a data cache, in its tiles or,
 // where bands leave lines part written, tiles of kPartLinesTile. Where the
@@ -231,12 +241,12 @@ template <class Kind> std::uint32_t shorterBandRows(std::uint32_t srcBytes)
 // store misses and keeps a tile's destination rows, so that a line that a
 // band leaves part written is still there for the next; the buffer
 // otherwise.
-template <class Kind> Plan planFor(Stride dstStride, Stride srcStride)
+template <class Kind> Plan planFor(Stride dstStride, Stride srcStride, std::uint32_t height)
 {
     const bool wholeLinesApart = dstStride % Stride(kLinePixels) == 0;
     const std::uint32_t tileColumns
         = wholeLinesApart ? Kind::kTileColumns : std::min(Kind::kTileColumns, kPartLinesTile);
-    if (!kDataCache || cachesKeepRows<Kind::kBandRows>(strideBytes(srcStride)))
+    if (!kDataCache || bandRowsKept<Kind>(strideBytes(srcStride), height))
         return {Kind::kBandRows, tileColumns, false};
     if (kWriteAllocate && cachesKeepRows<Kind::kTileColumns>(strideBytes(dstStride)))
         if (const std::uint32_t bandRows = shorterBandRows<Kind>(strideBytes(srcStride)); bandRows != 0)
@@ -390,9 +400,11 @@ template <class Kind> void transposeThroughBuffer(const Block& b)
     // Where the source pitch is odd, every other row lies at the other place
     // in a word, and a block that started on one would need a buffer row one
     // pixel longer: blocks start on even rows there.
-    const std::uint32_t firstRows = pixelsApart(b.srcStride) % 2 == 0
-        ? firstSpanEnd<1>(b.dst, 0, kBufferPixels, kBufferPixels)
-        : firstSpanEnd<2>(b.dst, 0, kBufferPixels, kBufferPixels);
+    // A block no taller than the buffer is one row of blocks, so that no
+    // destination line is left part written for another block to complete.
+    const std::uint32_t firstRows = b.height <= kBufferPixels ? b.height
+        : pixelsApart(b.srcStride) % 2 == 0 ? firstSpanEnd<1>(b.dst, 0, kBufferPixels, kBufferPixels)
+                                            : firstSpanEnd<2>(b.dst, 0, kBufferPixels, kBufferPixels);
     const Spans rows {0, firstRows, b.height, kBufferPixels};
     forEachSpan(columns, [&](std::uint32_t x, std::uint32_t blockColumns) {
         forEachSpan(rows, [&](std::uint32_t y, std::uint32_t blockRows) {
@@ -421,7 +433,7 @@ template <class Kind> void transposeWith(const Block& b)
         walk<Kind>(b, {Kind::kBandRows, Kind::kTileColumns, false});
         return;
     }
-    const Plan plan = planFor<Kind>(b.dstStride, b.srcStride);
+    const Plan plan = planFor<Kind>(b.dstStride, b.srcStride, b.height);
     if constexpr (kDataCache)
         if (plan.throughBuffer) {
             transposeThroughBuffer<Kind>(b);
@@ -503,7 +515,7 @@ __attribute__((noinline)) void transposeDistinct(
     // not those of a pair's: there single squares go straight, where pairs
     // would go through the buffer.
     const bool singleSquaresStraight = kWriteAllocate && !cachesKeepRows<VectorSquarePairs::kRows>(strideBytes(b.srcStride))
-        && !planFor<VectorSquares>(b.dstStride, b.srcStride).throughBuffer;
+        && !planFor<VectorSquares>(b.dstStride, b.srcStride, b.height).throughBuffer;
     if (b.width >= VectorSquarePairs::kColumns && b.height >= VectorSquarePairs::kRows && !singleSquaresStraight) {
         transposeWith<VectorSquarePairs>(b);
         return;
