@@ -451,11 +451,11 @@ private:
 // Straight runs whose sides lie at different places in words, in ARM state
 // before ARMv6: each word of dst made of the halves of the two aligned
 // source words it straddles, eight words in twenty instructions where
-// SplitWords takes twenty-seven. Source word k
-// holds pixels 2k + 1 and 2k + 2 of the run, and the second is carried into
-// dst's next word. The first pixel is loaded alone, so that no load reaches
-// before the run, and a word is moved only while the run has a pixel after
-// it to carry: one word fewer where the count is even.
+// SplitWords takes twenty-seven. Source word k holds pixels 2k + 1 and
+// 2k + 2 of the run, and the second is carried into dst's next word. The
+// first pixel is loaded alone, so that no load reaches before the run, and
+// a word is moved only while the run has a pixel after it to carry: one
+// word fewer where the count is even.
 class MergedWords {
 public:
     static constexpr std::size_t kGroup = 8;

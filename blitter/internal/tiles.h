@@ -28,7 +28,7 @@
 // | the caches of the build                          | plan                              |
 // |--------------------------------------------------|-----------------------------------|
 // | none (ARMv6-M)                                   | the kind's bands and tiles        |
-// | keep the source rows of the kind's band, or of    | the same                          |
+// | keep the source rows of the kind's band, or of   | the same                          |
 // |   the block where it is shorter                  |                                   |
 // | fill a line on a store miss and keep a tile's    | the tallest shorter band whose    |
 // |   destination rows, but not the band's source    | source rows they keep             |
