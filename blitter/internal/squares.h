@@ -44,9 +44,10 @@ template <std::uint32_t Unit> Span alignedUnits(const Pixel16* base, std::uint32
 // A kind moves a square of `kColumns` source columns by `kRows` source rows
 // through registers (`square`). The traversal (tiles.h) walks a block in
 // strips of a square's columns down bands of rows, one band of a tile at a
-// time, each band's strips written out per height up to `kBandRows`, in
-// tiles of `kTileColumns`. A kind takes the rows and columns of a block that
-// its `columns` and `rows` pick; the rims around them go to single pixels,
+// time, each band's strips written out for every height up to `kBandRows`,
+// or up to `kTallestBand` for a block no taller than that, in tiles of
+// `kTileColumns`. A kind takes the rows and columns of a block that its
+// `columns` and `rows` pick; the rims around them go to single pixels,
 // or with `kOverlappingRims` to squares that overlap their neighbours,
 // writing some pixels twice.
 //
@@ -72,6 +73,7 @@ template <bool AnyPixel> struct WordSquaresAt {
     // A band's strips written out up to sixteen squares: 64 bytes of each
     // destination row per visit, a whole line of every cache.
     static constexpr std::uint32_t kBandRows = 32;
+    static constexpr std::uint32_t kTallestBand = kBandRows;
     static constexpr std::uint32_t kTileColumns = 64;
     static constexpr bool kOverlappingRims = false;
     static constexpr bool kStripsInAssembly = false;
@@ -117,6 +119,7 @@ struct HalfwordSquares {
     static constexpr std::uint32_t kColumns = 2;
     static constexpr std::uint32_t kRows = 2;
     static constexpr std::uint32_t kBandRows = 32;
+    static constexpr std::uint32_t kTallestBand = kBandRows;
     static constexpr std::uint32_t kTileColumns = 64;
     static constexpr bool kOverlappingRims = false;
     static constexpr bool kStripsInAssembly = ZR_THUMB1 || (ZR_ARM_STATE && !kUnalignedWords);
@@ -272,6 +275,7 @@ struct VectorSquares {
     static constexpr std::uint32_t kColumns = 8;
     static constexpr std::uint32_t kRows = 8;
     static constexpr std::uint32_t kBandRows = 32;
+    static constexpr std::uint32_t kTallestBand = kBandRows;
     static constexpr std::uint32_t kTileColumns = 64;
     static constexpr bool kOverlappingRims = true;
     static constexpr bool kStripsInAssembly = false;
@@ -329,6 +333,10 @@ struct VectorSquarePairs {
     // ARM9 lines, in two calls written out per strip: a loop counting them
     // would cost more instructions than the calls' own set-up.
     static constexpr std::uint32_t kBandRows = 32;
+    // A display driver's band of up to 64 rows goes as one band, where the
+    // caches keep its source rows: two bands would leave part-written lines
+    // for each other wherever it starts off a destination line.
+    static constexpr std::uint32_t kTallestBand = 64;
     static constexpr std::uint32_t kTileColumns = 128;
     static constexpr bool kOverlappingRims = true;
     static constexpr bool kStripsInAssembly = false;

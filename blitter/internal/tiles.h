@@ -144,12 +144,12 @@ template <class Kind, std::size_t... H> struct Bands<Kind, std::index_sequence<H
 };
 
 // Source columns [x, x + columns) by rows [y, y + rows) of the block, rows
-// a multiple of the kind's and no more than its bands.
+// a multiple of the kind's and no more than its tallest band.
 template <class Kind>
 ZR_INLINE void transposeBandAt(
     const Block& b, std::uint32_t x, std::uint32_t columns, std::uint32_t y, std::uint32_t rows)
 {
-    using Heights = std::make_index_sequence<Kind::kBandRows / Kind::kRows>;
+    using Heights = std::make_index_sequence<Kind::kTallestBand / Kind::kRows>;
     Bands<Kind, Heights>::kOfSquares[rows / Kind::kRows - 1](b.dst + Stride(x) * b.dstStride + y, b.dstStride,
         b.src + Stride(y) * b.srcStride + x, b.srcStride, columns);
 }
@@ -234,7 +234,9 @@ template <class Kind> bool bandRowsKept(std::uint32_t srcBytes, std::uint32_t he
         || (height < Kind::kBandRows && height <= keptBandRows<Kind, 1, Kind::kBandRows / 2>(srcBytes));
 }
 
-// The kind's bands where the caches keep their source rows while a tile's
+// A block taller than the kind's band but no taller than its tallest, as
+// one band where the caches keep its source rows. Otherwise the kind's
+// bands where the caches keep their source rows while a tile's
 // strips read them, or on cores without a data cache, in its tiles or,
 // where bands leave lines part written, tiles of kPartLinesTile. Where the
 // caches do not keep them, shorter bands where every cache fills a line a
@@ -246,6 +248,10 @@ template <class Kind> Plan planFor(Stride dstStride, Stride srcStride, std::uint
     const bool wholeLinesApart = dstStride % Stride(kLinePixels) == 0;
     const std::uint32_t tileColumns
         = wholeLinesApart ? Kind::kTileColumns : std::min(Kind::kTileColumns, kPartLinesTile);
+    if constexpr (Kind::kTallestBand > Kind::kBandRows)
+        if (height > Kind::kBandRows && height <= Kind::kTallestBand
+            && (!kDataCache || cachesKeepRows<Kind::kTallestBand>(strideBytes(srcStride))))
+            return {Kind::kTallestBand, tileColumns, false};
     if (!kDataCache || bandRowsKept<Kind>(strideBytes(srcStride), height))
         return {Kind::kBandRows, tileColumns, false};
     if (kWriteAllocate && cachesKeepRows<Kind::kTileColumns>(strideBytes(dstStride)))

@@ -237,17 +237,17 @@ TEST(BlockDifferential, FastPathsMatchTheModelAtEveryAlignment)
 // 2048 pixels wide do (rows of 1, 2 and 4 KiB, forwards and backwards, and
 // of 6 KiB, and packed sources beside them), for which the turns take
 // shorter bands or go through the buffer: blocks of a display driver's
-// band, no taller than a band or a buffered block, and taller ones, bands
-// and buffered blocks whole and in part, the rows and columns that whole
-// blocks leave, into destinations packed, reversed and 512, 1024 and 1025
-// pixels wide (where tiles are cut narrower), on and off the destination's
-// lines.
+// band, no taller than a band, a buffered block or a tallest band, and
+// taller ones, bands and buffered blocks whole and in part, the rows and
+// columns that whole blocks leave, into destinations packed, reversed and
+// 512, 1024 and 1025 pixels wide (where tiles are cut narrower), on and off
+// the destination's lines.
 TEST(BlockDifferential, PitchesThatCrowdCacheSetsMatchTheModel)
 {
     Failures failures;
     for (bool clockwise : {true, false}) {
         for (std::uint32_t blockWidth : {40u, 296u}) {
-            for (std::uint32_t blockHeight : {20u, 32u, 64u, 97u, 112u, 264u}) {
+            for (std::uint32_t blockHeight : {20u, 32u, 48u, 64u, 97u, 112u, 264u}) {
                 const int h = int(blockHeight), w = int(blockWidth);
                 // Multiples of 512 pixels, and pitches a pixel off them, whose
                 // rows crowd the same sets for many rows, at either place in a
