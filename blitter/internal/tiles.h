@@ -27,6 +27,9 @@
 //
 // | the caches of the build                          | plan                              |
 // |--------------------------------------------------|-----------------------------------|
+// | keep the source rows of a block taller than the  | the block as one band             |
+// |   kind's band, no taller than its tallest (NEON  |                                   |
+// |   pairs: 64 rows)                                |                                   |
 // | none (ARMv6-M)                                   | the kind's bands and tiles        |
 // | keep the source rows of the kind's band, or of   | the same                          |
 // |   the block where it is shorter                  |                                   |
