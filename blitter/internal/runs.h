@@ -277,10 +277,25 @@ template <bool Reversed, bool AnyPixel> ZR_INLINE void copyEightWords(Pixel16*& 
 // and other words one register at a time. Straight, from `from` on: one
 // load-multiple, or with AnyPixel, words loaded one by one at any even
 // address. Reversed, the words before `from`, the last first, each with
-// its two pixels swapped. Both pointers step past the words.
+// its two pixels swapped: four at a time by a load-multiple into four
+// registers, turned into four others in the reverse order, since a store-
+// multiple stores its lowest register first; with AnyPixel one by one.
+// Both pointers step past the words.
 template <bool Reversed, bool AnyPixel> ZR_INLINE void copyEightWords(Pixel16*& to, const Pixel16*& from)
 {
-    if constexpr (Reversed)
+    if constexpr (Reversed && !AnyPixel)
+        asm volatile(".rept 2\n\t"
+                     "ldmdb %[from]!, {r3, r4, r5, r6}\n\t"
+                     "mov r8, r6, ror #16\n\t"
+                     "mov r10, r5, ror #16\n\t"
+                     "mov ip, r4, ror #16\n\t"
+                     "mov lr, r3, ror #16\n\t"
+                     "stmia %[to]!, {r8, r10, ip, lr}\n\t"
+                     ".endr"
+                     : [from] "+r"(from), [to] "+r"(to)
+                     :
+                     : "r3", "r4", "r5", "r6", "r8", "r10", "ip", "lr", "memory");
+    else if constexpr (Reversed)
         asm volatile("sub %[from], %[from], #32\n\t"
                      "ldr r3, [%[from], #28]\n\t"
                      "ldr r4, [%[from], #24]\n\t"
