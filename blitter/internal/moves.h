@@ -265,18 +265,37 @@ struct Rows8 {
     Pixels8 r0, r1, r2, r3, r4, r5, r6, r7;
 };
 
+// Whether a square steps its row pointers one row at a time, hidden from
+// the compiler: on ARM, where GCC would otherwise work out every row's
+// address ahead and, at -Os, keep them on the stack, reloading one for
+// each row it moves. x86 addresses base + index x scale itself.
+#if defined(__arm__)
+constexpr bool kSteppedRows = true;
+#else
+constexpr bool kSteppedRows = false;
+#endif
+
+// `row` moved on by `stride` pixels, and the row it then points to.
+template <typename T> ZR_INLINE T* stepRow(T*& row, Stride stride)
+{
+    row += stride;
+    if constexpr (kSteppedRows)
+        launder(row);
+    return row;
+}
+
 ZR_INLINE Rows8 loadRows(const Pixel16* src, Stride srcStride)
 {
     const Pixel16* row = src;
     Rows8 r;
     r.r0 = load8(row);
-    r.r1 = load8(row += srcStride);
-    r.r2 = load8(row += srcStride);
-    r.r3 = load8(row += srcStride);
-    r.r4 = load8(row += srcStride);
-    r.r5 = load8(row += srcStride);
-    r.r6 = load8(row += srcStride);
-    r.r7 = load8(row += srcStride);
+    r.r1 = load8(stepRow(row, srcStride));
+    r.r2 = load8(stepRow(row, srcStride));
+    r.r3 = load8(stepRow(row, srcStride));
+    r.r4 = load8(stepRow(row, srcStride));
+    r.r5 = load8(stepRow(row, srcStride));
+    r.r6 = load8(stepRow(row, srcStride));
+    r.r7 = load8(stepRow(row, srcStride));
     return r;
 }
 
@@ -330,7 +349,7 @@ ZR_INLINE void storeRows(Pixel16* dst, Stride dstStride, const Rows8& r)
     unrolled(
         [&](auto k) ZR_INLINE_LAMBDA {
             if (k != 0)
-                dst += dstStride;
+                stepRow(dst, dstStride);
             store8(dst, rowOf<First + k>(r));
         },
         std::make_index_sequence<Count>());
