@@ -272,6 +272,13 @@ template <bool Reversed, bool AnyPixel> ZR_INLINE void copyEightWords(Pixel16*& 
                  : "r3", "r4", "r5", "r6", "memory");
 }
 #elif defined(__arm__)
+// One statement of eight-word moves (copyEightWords) through r3-r6, r8, r10, ip and lr.
+#define ZR_EIGHT_WORDS(moves)                                                                               \
+    asm volatile(moves                                                                                     \
+                 : [from] "+r"(from), [to] "+r"(to)                                                        \
+                 :                                                                                         \
+                 : "r3", "r4", "r5", "r6", "r8", "r10", "ip", "lr", "memory")
+
 // Eight words through eight registers and one store-multiple, which GCC
 // does not form for them: it moves an aggregate four registers at a time,
 // and other words one register at a time. Straight, from `from` on: one
@@ -284,60 +291,49 @@ template <bool Reversed, bool AnyPixel> ZR_INLINE void copyEightWords(Pixel16*& 
 template <bool Reversed, bool AnyPixel> ZR_INLINE void copyEightWords(Pixel16*& to, const Pixel16*& from)
 {
     if constexpr (Reversed && !AnyPixel)
-        asm volatile(".rept 2\n\t"
-                     "ldmdb %[from]!, {r3, r4, r5, r6}\n\t"
-                     "mov r8, r6, ror #16\n\t"
-                     "mov r10, r5, ror #16\n\t"
-                     "mov ip, r4, ror #16\n\t"
-                     "mov lr, r3, ror #16\n\t"
-                     "stmia %[to]!, {r8, r10, ip, lr}\n\t"
-                     ".endr"
-                     : [from] "+r"(from), [to] "+r"(to)
-                     :
-                     : "r3", "r4", "r5", "r6", "r8", "r10", "ip", "lr", "memory");
+        ZR_EIGHT_WORDS(".rept 2\n\t"
+                       "ldmdb %[from]!, {r3, r4, r5, r6}\n\t"
+                       "mov r8, r6, ror #16\n\t"
+                       "mov r10, r5, ror #16\n\t"
+                       "mov ip, r4, ror #16\n\t"
+                       "mov lr, r3, ror #16\n\t"
+                       "stmia %[to]!, {r8, r10, ip, lr}\n\t"
+                       ".endr");
     else if constexpr (Reversed)
-        asm volatile("sub %[from], %[from], #32\n\t"
-                     "ldr r3, [%[from], #28]\n\t"
-                     "ldr r4, [%[from], #24]\n\t"
-                     "ldr r5, [%[from], #20]\n\t"
-                     "ldr r6, [%[from], #16]\n\t"
-                     "ldr r8, [%[from], #12]\n\t"
-                     "ldr r10, [%[from], #8]\n\t"
-                     "ldr ip, [%[from], #4]\n\t"
-                     "ldr lr, [%[from]]\n\t"
-                     "mov r3, r3, ror #16\n\t"
-                     "mov r4, r4, ror #16\n\t"
-                     "mov r5, r5, ror #16\n\t"
-                     "mov r6, r6, ror #16\n\t"
-                     "mov r8, r8, ror #16\n\t"
-                     "mov r10, r10, ror #16\n\t"
-                     "mov ip, ip, ror #16\n\t"
-                     "mov lr, lr, ror #16\n\t"
-                     "stmia %[to]!, {r3, r4, r5, r6, r8, r10, ip, lr}"
-                     : [from] "+r"(from), [to] "+r"(to)
-                     :
-                     : "r3", "r4", "r5", "r6", "r8", "r10", "ip", "lr", "memory");
+        ZR_EIGHT_WORDS("sub %[from], %[from], #32\n\t"
+                       "ldr r3, [%[from], #28]\n\t"
+                       "ldr r4, [%[from], #24]\n\t"
+                       "ldr r5, [%[from], #20]\n\t"
+                       "ldr r6, [%[from], #16]\n\t"
+                       "ldr r8, [%[from], #12]\n\t"
+                       "ldr r10, [%[from], #8]\n\t"
+                       "ldr ip, [%[from], #4]\n\t"
+                       "ldr lr, [%[from]]\n\t"
+                       "mov r3, r3, ror #16\n\t"
+                       "mov r4, r4, ror #16\n\t"
+                       "mov r5, r5, ror #16\n\t"
+                       "mov r6, r6, ror #16\n\t"
+                       "mov r8, r8, ror #16\n\t"
+                       "mov r10, r10, ror #16\n\t"
+                       "mov ip, ip, ror #16\n\t"
+                       "mov lr, lr, ror #16\n\t"
+                       "stmia %[to]!, {r3, r4, r5, r6, r8, r10, ip, lr}");
     else if constexpr (AnyPixel)
-        asm volatile("ldr r3, [%[from]]\n\t"
-                     "ldr r4, [%[from], #4]\n\t"
-                     "ldr r5, [%[from], #8]\n\t"
-                     "ldr r6, [%[from], #12]\n\t"
-                     "ldr r8, [%[from], #16]\n\t"
-                     "ldr r10, [%[from], #20]\n\t"
-                     "ldr ip, [%[from], #24]\n\t"
-                     "ldr lr, [%[from], #28]\n\t"
-                     "add %[from], %[from], #32\n\t"
-                     "stmia %[to]!, {r3, r4, r5, r6, r8, r10, ip, lr}"
-                     : [from] "+r"(from), [to] "+r"(to)
-                     :
-                     : "r3", "r4", "r5", "r6", "r8", "r10", "ip", "lr", "memory");
+        ZR_EIGHT_WORDS("ldr r3, [%[from]]\n\t"
+                       "ldr r4, [%[from], #4]\n\t"
+                       "ldr r5, [%[from], #8]\n\t"
+                       "ldr r6, [%[from], #12]\n\t"
+                       "ldr r8, [%[from], #16]\n\t"
+                       "ldr r10, [%[from], #20]\n\t"
+                       "ldr ip, [%[from], #24]\n\t"
+                       "ldr lr, [%[from], #28]\n\t"
+                       "add %[from], %[from], #32\n\t"
+                       "stmia %[to]!, {r3, r4, r5, r6, r8, r10, ip, lr}");
     else
-        asm volatile("ldmia %[from]!, {r3, r4, r5, r6, r8, r10, ip, lr}\n\t"
-                     "stmia %[to]!, {r3, r4, r5, r6, r8, r10, ip, lr}"
-                     : [from] "+r"(from), [to] "+r"(to)
-                     :
-                     : "r3", "r4", "r5", "r6", "r8", "r10", "ip", "lr", "memory");
+        ZR_EIGHT_WORDS("ldmia %[from]!, {r3, r4, r5, r6, r8, r10, ip, lr}\n\t"
+                       "stmia %[to]!, {r3, r4, r5, r6, r8, r10, ip, lr}");
 }
+#undef ZR_EIGHT_WORDS
 #endif
 
 // Words that lie at the same place in the source as in dst, or with

@@ -251,14 +251,15 @@ template <class Kind> Plan planFor(Stride dstStride, Stride srcStride, std::uint
     const bool wholeLinesApart = dstStride % Stride(kLinePixels) == 0;
     const std::uint32_t tileColumns
         = wholeLinesApart ? Kind::kTileColumns : std::min(Kind::kTileColumns, kPartLinesTile);
+    const std::uint32_t srcBytes = strideBytes(srcStride);
     if constexpr (Kind::kTallestBand > Kind::kBandRows)
         if (height > Kind::kBandRows && height <= Kind::kTallestBand
-            && (!kDataCache || cachesKeepRows<Kind::kTallestBand>(strideBytes(srcStride))))
+            && (!kDataCache || cachesKeepRows<Kind::kTallestBand>(srcBytes)))
             return {Kind::kTallestBand, tileColumns, false};
-    if (!kDataCache || bandRowsKept<Kind>(strideBytes(srcStride), height))
+    if (!kDataCache || bandRowsKept<Kind>(srcBytes, height))
         return {Kind::kBandRows, tileColumns, false};
     if (kWriteAllocate && cachesKeepRows<Kind::kTileColumns>(strideBytes(dstStride)))
-        if (const std::uint32_t bandRows = shorterBandRows<Kind>(strideBytes(srcStride)); bandRows != 0)
+        if (const std::uint32_t bandRows = shorterBandRows<Kind>(srcBytes); bandRows != 0)
             return {bandRows, tileColumns, false};
     return {Kind::kBandRows, tileColumns, true};
 }
