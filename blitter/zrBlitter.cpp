@@ -125,9 +125,9 @@ void zrBlitter::blit(Pixel16* dst, const Pixel16* src, std::int32_t width, std::
         if (dstPitch == width && dstHeight == height)
             std::memcpy(dst, src, std::size_t(width) * std::size_t(height) * sizeof(Pixel16));
         else
-            copyRows<false>(dst, src, std::uint32_t(width), std::uint32_t(height), dstPitch);
+            copyRows<false>(dst, dstPitch, src, width, std::uint32_t(width), std::uint32_t(height));
     } else if (turn == ROT_180) {
-        copyRows<true>(dst, src, std::uint32_t(width), std::uint32_t(height), dstPitch);
+        copyRows<true>(dst, dstPitch, src, width, std::uint32_t(width), std::uint32_t(height));
     } else if (quarterTurn && blockWidth > 0 && blockHeight > 0) {
         // One tile, the whole source: the primitive's own call, with no tiles to count.
         if (blockWidth == width && blockHeight == height)
@@ -135,6 +135,25 @@ void zrBlitter::blit(Pixel16* dst, const Pixel16* src, std::int32_t width, std::
                 std::uint32_t(width), std::uint32_t(width), std::uint32_t(height));
         else
             turnQuarter(turn == ROT_90, dst, src, width, height, dstPitch, blockWidth, blockHeight);
+    }
+}
+
+void zrBlitter::blitRect(Pixel16* dst, std::int32_t dstPitch, const Pixel16* src, std::int32_t srcPitch,
+    std::int32_t width, std::int32_t height, ROTATION rotation)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    const std::uint8_t turn = rotation;
+    if (turn == ROT_0) {
+        if (dstPitch == width && srcPitch == width)
+            std::memcpy(dst, src, std::size_t(width) * std::size_t(height) * sizeof(Pixel16));
+        else
+            copyRows<false>(dst, dstPitch, src, srcPitch, std::uint32_t(width), std::uint32_t(height));
+    } else if (turn == ROT_180) {
+        copyRows<true>(dst, dstPitch, src, srcPitch, std::uint32_t(width), std::uint32_t(height));
+    } else if (turn == ROT_90 || turn == ROT_270) {
+        (turn == ROT_90 ? rotateBlockCW : rotateBlockCCW)(dst, std::uint32_t(dstPitch), src,
+            std::uint32_t(srcPitch), std::uint32_t(width), std::uint32_t(height));
     }
 }
 
@@ -160,6 +179,12 @@ void zrBlit(Pixel16* dst, const Pixel16* src, std::int32_t width, std::int32_t h
 {
     zrBlitter::blit(
         dst, src, width, height, zrBlitter::ROTATION(rotation), dstPitch, dstHeight, blockWidth, blockHeight);
+}
+
+void zrBlitRect(Pixel16* dst, std::int32_t dstPitch, const Pixel16* src, std::int32_t srcPitch, std::int32_t width,
+    std::int32_t height, zrROTATION rotation)
+{
+    zrBlitter::blitRect(dst, dstPitch, src, srcPitch, width, height, zrBlitter::ROTATION(rotation));
 }
 
 void zrRotateBlockCW(Pixel16* dst, std::uint32_t dstPitch, const Pixel16* src, std::uint32_t srcPitch,

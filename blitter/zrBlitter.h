@@ -61,6 +61,30 @@ public:
         ROTATION rotation, std::int32_t dstPitch, std::int32_t dstHeight, std::int32_t blockWidth,
         std::int32_t blockHeight);
 
+    // Copies the `width` x `height` pixels of a source with a pitch of its own
+    // to `dst`, turned by `rotation`: a dirty rectangle of a UI's full-frame
+    // buffer flushed into a framebuffer, say.
+    //
+    //   dst       top-left pixel of the turned rectangle: `width` x `height`
+    //             for ROT_0 and ROT_180, `height` pixels wide and `width`
+    //             rows tall for the quarter turns
+    //   dstPitch  pixels from one destination row to the next, a signed stride
+    //   src       top-left pixel of the source rectangle
+    //   srcPitch  pixels from one source row to the next, a signed stride
+    //   width     source width, pixels
+    //   height    source height, rows
+    //   rotation  the turn; only its low byte counts, and 4 to 255 copy nothing
+    //
+    // Source pixel (x, y) lands where blit puts it, with no tiles: ROT_90 in
+    // row x, column height - 1 - y; ROT_270 in row width - 1 - x, column y.
+    // Pitches have no defaults: -1 is a stride like any other. ROT_0 with
+    // both pitches `width` is one memcpy. Where turned positions coincide,
+    // the later write wins, in blit's order for ROT_0 and ROT_180 (rows in
+    // increasing order) and the block turns' for the quarter turns. A width
+    // or height of 0 or below copies nothing.
+    static void blitRect(Pixel16* dst, std::int32_t dstPitch, const Pixel16* src, std::int32_t srcPitch,
+        std::int32_t width, std::int32_t height, ROTATION rotation);
+
     // Turns one block a quarter turn.
     //
     //   dst          top-left pixel of the turned block: `blockHeight` pixels

@@ -101,6 +101,38 @@ enum {
 void zrBlit(Pixel16* dst, const Pixel16* src, int32_t width, int32_t height, zrROTATION rotation,
     int32_t dstPitch, int32_t dstHeight, int32_t blockWidth, int32_t blockHeight);
 
+/* Copies the `width` x `height` pixels of a source with a pitch of its own
+ * to `dst`, turned by `rotation`: a dirty rectangle of a UI's full-frame
+ * buffer flushed into a framebuffer, say.
+ *
+ *   dst          top-left pixel of the turned rectangle: `width` x `height`
+ *                for ZR_ROT_0 and ZR_ROT_180, `height` pixels wide and
+ *                `width` rows tall for the quarter turns
+ *   dstPitch     pixels from one destination row to the next, a signed stride
+ *   src          top-left pixel of the source rectangle
+ *   srcPitch     pixels from one source row to the next, a signed stride
+ *   width        source width, pixels
+ *   height       source height, rows
+ *   rotation     ZR_ROT_0, ZR_ROT_90, ZR_ROT_180 or ZR_ROT_270; only the low
+ *                byte counts, and 4 to 255 copy nothing
+ *
+ * Source pixel (x, y) lands as the table above says, with no tiles: W and H
+ * are `width` and `height`. Pitches have no defaults: -1 is a stride like
+ * any other. ZR_ROT_0 with both pitches `width` is one memcpy. Where turned
+ * positions coincide, the later write wins, in zrBlit's order for ZR_ROT_0
+ * and ZR_ROT_180 (rows in increasing order) and the block turns' below for
+ * the quarter turns. A width or height of 0 or below copies nothing.
+ *
+ * A toolkit that draws into a full-frame buffer `ui` of pitch `uiPitch`
+ * flushes its dirty rectangle (x, y, w, h) into a framebuffer `fb` of pitch
+ * `fbPitch`, the panel mounted turned clockwise, with one call:
+ *
+ *   zrBlitRect(fb + x * fbPitch + (uiHeight - y - h), fbPitch, ui + y * uiPitch + x, uiPitch, w, h,
+ *       ZR_ROT_90);
+ */
+void zrBlitRect(Pixel16* dst, int32_t dstPitch, const Pixel16* src, int32_t srcPitch, int32_t width,
+    int32_t height, zrROTATION rotation);
+
 /* Turn one block a quarter turn, clockwise or counter-clockwise.
  *
  *   dst          top-left pixel of the turned block: `blockHeight` pixels

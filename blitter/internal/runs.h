@@ -581,55 +581,55 @@ ZR_INLINE void copyRun(Pixel16* dst, const Pixel16* src, std::uint32_t count)
 #endif
 }
 
+// Row loops take the destination with its pitch, then the source at the
+// first pixel its first row reads and the step from one row's first pixel
+// read to the next: the source pitch, or for reversed rows its negation.
+
 // `height` rows of a width below kShortRun: chunks per row, with no loop
 // inside a row; by one function for any width, or written out for each.
 template <bool Reversed>
 ZR_INLINE void copyShortRows(
-    Pixel16* dst, const Pixel16* src, std::uint32_t width, std::uint32_t height, Stride dstPitch)
+    Pixel16* dst, Stride dstPitch, const Pixel16* src, Stride srcStep, std::uint32_t width, std::uint32_t height)
 {
-    const Stride rowStep = Reversed ? -Stride(width) : Stride(width);
     Stride dstRow = 0;
-    for (std::uint32_t y = 0; y < height; ++y, src += rowStep, dstRow += dstPitch)
+    for (std::uint32_t y = 0; y < height; ++y, src += srcStep, dstRow += dstPitch)
         copyShortRun<Reversed, kShortRun / 2>(dst + dstRow, src, width);
 }
 
 template <bool Reversed, std::uint32_t Width>
 __attribute__((noinline)) void copyShortRowsOf(
-    Pixel16* dst, const Pixel16* src, std::uint32_t height, Stride dstPitch)
+    Pixel16* dst, Stride dstPitch, const Pixel16* src, Stride srcStep, std::uint32_t height)
 {
-    const Stride rowStep = Reversed ? -Stride(Width) : Stride(Width);
     Stride dstRow = 0;
-    for (std::uint32_t y = 0; y < height; ++y, src += rowStep, dstRow += dstPitch)
+    for (std::uint32_t y = 0; y < height; ++y, src += srcStep, dstRow += dstPitch)
         copyRunOf<Reversed, Width>(dst + dstRow, src);
 }
 
-using ShortRows = void (*)(Pixel16*, const Pixel16*, std::uint32_t, Stride);
+using ShortRows = void (*)(Pixel16*, Stride, const Pixel16*, Stride, std::uint32_t);
 template <bool Reversed, class Widths> struct ShortRowsOfWidth;
 template <bool Reversed, std::uint32_t... W> struct ShortRowsOfWidth<Reversed, std::integer_sequence<std::uint32_t, W...>> {
     static constexpr ShortRows kOf[] = {copyShortRowsOf<Reversed, W>...};
 };
 
 // Row by row in increasing row order, which decides the result where rows
-// overlap (|dstPitch| < width), `src` at the first pixel read; rows that
-// follow each other without a gap in the destination as one run. With
-// vectors, rows shorter than those whose stores copyVectors brings to 16-byte
-// boundaries go in whole vectors and a last one reaching back, counted once
-// for all rows.
+// overlap (|dstPitch| < width); rows that follow each other without a gap
+// on both sides as one run. With vectors, rows shorter than those whose
+// stores copyVectors brings to 16-byte boundaries go in whole vectors and a
+// last one reaching back, counted once for all rows.
 template <bool Reversed, bool OneShuffle>
 ZR_INLINE void copyRowsAsRuns(
-    Pixel16* dst, const Pixel16* src, std::uint32_t width, std::uint32_t height, Stride dstPitch)
+    Pixel16* dst, Stride dstPitch, const Pixel16* src, Stride srcStep, std::uint32_t width, std::uint32_t height)
 {
-    if (dstPitch == Stride(width)) {
+    if (dstPitch == Stride(width) && srcStep == (Reversed ? -Stride(width) : Stride(width))) {
         copyRun<Reversed, OneShuffle>(dst, src, width * height);
         return;
     }
-    const Stride rowStep = Reversed ? -Stride(width) : Stride(width);
     Stride dstRow = 0;
 #if ZR_VECTOR_MOVES
     if (width < kAlignedStoresRun) {
         const std::uint32_t last = width - 8;
         const bool reachBack = width % 8 != 0;
-        for (std::uint32_t y = 0; y < height; ++y, src += rowStep, dstRow += dstPitch) {
+        for (std::uint32_t y = 0; y < height; ++y, src += srcStep, dstRow += dstPitch) {
             copyWholeVectors<Reversed, OneShuffle>(dst + dstRow, src, width);
             if (reachBack)
                 store8(dst + dstRow + last,
@@ -638,7 +638,7 @@ ZR_INLINE void copyRowsAsRuns(
         return;
     }
 #endif
-    for (std::uint32_t y = 0; y < height; ++y, src += rowStep, dstRow += dstPitch)
+    for (std::uint32_t y = 0; y < height; ++y, src += srcStep, dstRow += dstPitch)
         copyRun<Reversed, OneShuffle>(dst + dstRow, src, width);
 }
 
@@ -650,9 +650,9 @@ ZR_INLINE void copyRowsAsRuns(
 #if defined(__SSE2__) && !defined(__SSSE3__)
 #define ZR_SSSE3_REVERSED_ROWS 1
 __attribute__((target("ssse3"), noinline)) void copyRowsAsReversedRunsSsse3(
-    Pixel16* dst, const Pixel16* src, std::uint32_t width, std::uint32_t height, Stride dstPitch)
+    Pixel16* dst, Stride dstPitch, const Pixel16* src, Stride srcStep, std::uint32_t width, std::uint32_t height)
 {
-    copyRowsAsRuns<true, true>(dst, src, width, height, dstPitch);
+    copyRowsAsRuns<true, true>(dst, dstPitch, src, srcStep, width, height);
 }
 #else
 #define ZR_SSSE3_REVERSED_ROWS 0
@@ -662,42 +662,49 @@ __attribute__((target("ssse3"), noinline)) void copyRowsAsReversedRunsSsse3(
 // through their SSSE3 build where there is one and the processor has SSSE3.
 template <bool Reversed>
 __attribute__((noinline)) void copyLongRows(
-    Pixel16* dst, const Pixel16* src, std::uint32_t width, std::uint32_t height, Stride dstPitch)
+    Pixel16* dst, Stride dstPitch, const Pixel16* src, Stride srcStep, std::uint32_t width, std::uint32_t height)
 {
 #if ZR_SSSE3_REVERSED_ROWS
     if (Reversed && __builtin_cpu_supports("ssse3")) {
-        copyRowsAsReversedRunsSsse3(dst, src, width, height, dstPitch);
+        copyRowsAsReversedRunsSsse3(dst, dstPitch, src, srcStep, width, height);
         return;
     }
 #endif
-    copyRowsAsRuns<Reversed, false>(dst, src, width, height, dstPitch);
+    copyRowsAsRuns<Reversed, false>(dst, dstPitch, src, srcStep, width, height);
 }
 
 // Short rows, where the build is for size: one function for every width.
 template <bool Reversed>
 __attribute__((noinline)) void copyShortRowsOfAnyWidth(
-    Pixel16* dst, const Pixel16* src, std::uint32_t width, std::uint32_t height, Stride dstPitch)
+    Pixel16* dst, Stride dstPitch, const Pixel16* src, Stride srcStep, std::uint32_t width, std::uint32_t height)
 {
-    copyShortRows<Reversed>(dst, src, width, height, dstPitch);
+    copyShortRows<Reversed>(dst, dstPitch, src, srcStep, width, height);
 }
 
-// `height` rows of `width` pixels of the packed source to dst, straight or
-// reversed: short rows apart from the others, as chunks of pixels without
-// the set-up of the longer runs' moves, by a function for their width
-// picked from a table, but where the build is for size. Inlined into blit,
-// so that a small rectangle's call goes straight from there to its rows.
+// `height` rows of `width` pixels, rows `srcPitch` apart in the source, to
+// dst, straight or reversed (the last source row, right to left, into the
+// first destination row): short rows apart from the others, as chunks of
+// pixels without the set-up of the longer runs' moves, by a function for
+// their width picked from a table, but where the build is for size.
+// Inlined into its callers, so that a small rectangle's call goes straight
+// from there to its rows.
 template <bool Reversed>
-ZR_INLINE void copyRows(Pixel16* dst, const Pixel16* src, std::uint32_t width, std::uint32_t height, Stride dstPitch)
+ZR_INLINE void copyRows(Pixel16* dst, Stride dstPitch, const Pixel16* src, Stride srcPitch, std::uint32_t width,
+    std::uint32_t height)
 {
-    if (Reversed)
-        src += Stride(width) * height;
-    if (width >= kShortRun || dstPitch == Stride(width))
-        copyLongRows<Reversed>(dst, src, width, height, dstPitch);
+    if (Reversed) {
+        if (height == 0)
+            return;
+        src += srcPitch * Stride(height - 1) + Stride(width);
+    }
+    const Stride srcStep = Reversed ? -srcPitch : srcPitch;
+    if (width >= kShortRun || (dstPitch == Stride(width) && srcPitch == Stride(width)))
+        copyLongRows<Reversed>(dst, dstPitch, src, srcStep, width, height);
     else if constexpr (kOptimizedForSize)
-        copyShortRowsOfAnyWidth<Reversed>(dst, src, width, height, dstPitch);
+        copyShortRowsOfAnyWidth<Reversed>(dst, dstPitch, src, srcStep, width, height);
     else
         ShortRowsOfWidth<Reversed, std::make_integer_sequence<std::uint32_t, kShortRun>>::kOf[width](
-            dst, src, height, dstPitch);
+            dst, dstPitch, src, srcStep, height);
 }
 
 }   // namespace

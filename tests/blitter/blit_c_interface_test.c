@@ -13,6 +13,7 @@ struct Case {
     const char* name;
     int rotation; /* -1: rotateBlockCW, -2: rotateBlockCCW; otherwise the byte passed to zrBlit */
     int32_t width, height, dstPitch, dstHeight, blockWidth, blockHeight;
+    int32_t srcPitch; /* not 0: a call of zrBlitRect, from a source with this pitch */
     int expectedCount;
     /* The destination afterwards, 0 where it stays untouched. */
     Pixel16 expected[kMaxPixels];
@@ -20,18 +21,22 @@ struct Case {
 
 /* Source pixels are numbered 1, 2, 3, ... row by row. */
 static const struct Case kCases[] = {
-    {"ROT_90 in 2 x 2 tiles", ZR_ROT_90, 4, 2, -1, -1, 2, 2, 8, {5, 1, 6, 2, 7, 3, 8, 4}},
-    {"ROT_270 in 2 x 2 tiles", ZR_ROT_270, 4, 2, -1, -1, 2, 2, 8, {4, 8, 3, 7, 2, 6, 1, 5}},
-    {"ROT_90 of whole tiles only", ZR_ROT_90, 5, 3, -1, -1, 2, 2, 15,
+    {"ROT_90 in 2 x 2 tiles", ZR_ROT_90, 4, 2, -1, -1, 2, 2, 0, 8, {5, 1, 6, 2, 7, 3, 8, 4}},
+    {"ROT_270 in 2 x 2 tiles", ZR_ROT_270, 4, 2, -1, -1, 2, 2, 0, 8, {4, 8, 3, 7, 2, 6, 1, 5}},
+    {"ROT_90 of whole tiles only", ZR_ROT_90, 5, 3, -1, -1, 2, 2, 0, 15,
         {6, 1, 0, 7, 2, 0, 8, 3, 0, 9, 4, 0, 0, 0, 0}},
-    {"ROT_180 into a wider destination", ZR_ROT_180, 5, 3, 8, 3, 0, 0, 24,
+    {"ROT_180 into a wider destination", ZR_ROT_180, 5, 3, 8, 3, 0, 0, 0, 24,
         {15, 14, 13, 12, 11, 0, 0, 0, 10, 9, 8, 7, 6, 0, 0, 0, 5, 4, 3, 2, 1, 0, 0, 0}},
-    {"ROT_0 row by row", ZR_ROT_0, 3, 2, 4, 2, 0, 0, 8, {1, 2, 3, 0, 4, 5, 6, 0}},
-    {"ROT_0 packed", ZR_ROT_0, 3, 2, -1, -1, 0, 0, 6, {1, 2, 3, 4, 5, 6}},
-    {"rotation 257 acts as ROT_90", 257, 2, 2, -1, -1, 1, 1, 4, {3, 1, 4, 2}},
-    {"rotation 4 copies nothing", 4, 2, 2, -1, -1, 1, 1, 4, {0, 0, 0, 0}},
-    {"rotateBlockCW of 3 x 2", -1, 3, 2, 2, 0, 3, 2, 6, {4, 1, 5, 2, 6, 3}},
-    {"rotateBlockCCW of 3 x 2", -2, 3, 2, 2, 0, 3, 2, 6, {3, 6, 2, 5, 1, 4}},
+    {"ROT_0 row by row", ZR_ROT_0, 3, 2, 4, 2, 0, 0, 0, 8, {1, 2, 3, 0, 4, 5, 6, 0}},
+    {"ROT_0 packed", ZR_ROT_0, 3, 2, -1, -1, 0, 0, 0, 6, {1, 2, 3, 4, 5, 6}},
+    {"rotation 257 acts as ROT_90", 257, 2, 2, -1, -1, 1, 1, 0, 4, {3, 1, 4, 2}},
+    {"rotation 4 copies nothing", 4, 2, 2, -1, -1, 1, 1, 0, 4, {0, 0, 0, 0}},
+    {"rotateBlockCW of 3 x 2", -1, 3, 2, 2, 0, 3, 2, 0, 6, {4, 1, 5, 2, 6, 3}},
+    {"rotateBlockCCW of 3 x 2", -2, 3, 2, 2, 0, 3, 2, 0, 6, {3, 6, 2, 5, 1, 4}},
+    {"zrBlitRect ROT_0 from a wider source", ZR_ROT_0, 2, 2, 3, 0, 0, 0, 3, 5, {1, 2, 0, 4, 5}},
+    {"zrBlitRect ROT_90", ZR_ROT_90, 3, 2, 2, 0, 0, 0, 4, 6, {5, 1, 6, 2, 7, 3}},
+    {"zrBlitRect ROT_180", ZR_ROT_180, 2, 2, 2, 0, 0, 0, 3, 4, {5, 4, 2, 1}},
+    {"zrBlitRect ROT_270", ZR_ROT_270, 2, 2, 2, 0, 0, 0, 3, 4, {2, 5, 1, 4}},
 };
 
 static int passes(const struct Case* c)
@@ -43,7 +48,9 @@ static int passes(const struct Case* c)
         src[i] = (Pixel16)(i + 1);
     for (size_t i = 0; i < sizeof canvas / sizeof canvas[0]; ++i)
         canvas[i] = kUntouched;
-    if (c->rotation == -1)
+    if (c->srcPitch != 0)
+        zrBlitRect(dst, c->dstPitch, src, c->srcPitch, c->width, c->height, (zrROTATION)c->rotation);
+    else if (c->rotation == -1)
         zrRotateBlockCW(dst, (uint32_t)c->dstPitch, src, (uint32_t)c->width, (uint32_t)c->blockWidth,
             (uint32_t)c->blockHeight);
     else if (c->rotation == -2)

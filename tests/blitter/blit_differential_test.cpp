@@ -1,4 +1,4 @@
-// blit and both block primitives against the per-pixel model over generated
+// blit, blitRect and both block primitives against the per-pixel model over generated
 // geometries, with every buffer inside a guard area: the library must write
 // exactly what the model writes, nothing around it, and leave its source as
 // it was.
@@ -75,6 +75,9 @@ TEST(BlitDifferential, MatchesTheModelForEveryRotationAndGeometry)
                 const std::int32_t row = quarter ? height : width;
                 for (const auto& [dstPitch, dstHeight] :
                     destinationGeometries(row, quarter ? width : height)) {
+                    // blitRect's source with a pitch of its own: packed, wider, reversed.
+                    for (std::int32_t srcPitch : {width, width + 3, -width - 1})
+                        failures.check(RectCase {width, height, rotation, dstPitch, srcPitch}, rectMatchesModel);
                     std::vector<std::pair<std::int32_t, std::int32_t>> tileSizes(
                         std::begin(tiles), std::end(tiles));
                     tileSizes.push_back({width, height});   // the whole source as one tile
@@ -95,7 +98,9 @@ TEST(BlitDifferential, MatchesTheModelForEveryRotationAndGeometry)
 // Small rectangles, as UI toolkits flush them: every width and height up to
 // 16 at every alignment, into pitches odd and even (the packed one
 // included), copied straight and half turned, and turned either way as one
-// tile and as several, with and without columns and rows left over.
+// tile and as several, with and without columns and rows left over; and by
+// blitRect from a source whose pitch is as far off packed as the
+// destination's.
 TEST(BlitDifferential, SmallRectanglesMatchTheModelAtEveryAlignment)
 {
     Failures failures;
@@ -115,6 +120,11 @@ TEST(BlitDifferential, SmallRectanglesMatchTheModelAtEveryAlignment)
                         failures.check(c, blitMatchesModel);
                     }
                 }
+                for (const Alignment& a : everyAlignment()) {
+                    const RectCase c {width, height, rotation, row + a.pitchExtra, width + a.pitchExtra,
+                        a.dstShift, a.srcShift};
+                    failures.check(c, rectMatchesModel);
+                }
             }
         }
     }
@@ -123,15 +133,20 @@ TEST(BlitDifferential, SmallRectanglesMatchTheModelAtEveryAlignment)
 
 // Rows of every length up to past two of the longest groups a row moves at
 // once (32 pixels), so that every count of words and pixels left after them
-// shows, at every alignment, straight and half turned.
+// shows, at every alignment, straight and half turned; through blitRect from
+// sources whose rows lie further apart, forwards and backwards.
 TEST(BlitDifferential, RowsOfEveryLengthMatchTheModelAtEveryAlignment)
 {
     Failures failures;
     for (std::int32_t width = 1; width <= 72; ++width) {
         for (std::uint8_t rotation : {0, 2}) {
             for (const Alignment& a : everyAlignment()) {
-                const BlitCase c {width, 3, rotation, width + a.pitchExtra + 1, 3, 0, 0, a.dstShift, a.srcShift};
-                failures.check(c, blitMatchesModel);
+                const std::int32_t dstPitch = width + a.pitchExtra + 1;
+                failures.check(BlitCase {width, 3, rotation, dstPitch, 3, 0, 0, a.dstShift, a.srcShift},
+                    blitMatchesModel);
+                for (std::int32_t srcPitch : {width + a.pitchExtra + 2, -width - a.pitchExtra})
+                    failures.check(RectCase {width, 3, rotation, dstPitch, srcPitch, a.dstShift, a.srcShift},
+                        rectMatchesModel);
             }
         }
     }
@@ -152,6 +167,9 @@ TEST(BlitDifferential, NegativeSizesTouchNothing)
                     dstPitch, dstHeight, 2, 2);
                 EXPECT_TRUE(dst == untouched)
                     << BlitCase {width, height, rotation, dstPitch, dstHeight, 2, 2}.describe();
+                zrBlitter::blitRect(dst.origin(), dstPitch, source.origin(), 8, width, height,
+                    zrBlitter::ROTATION(rotation));
+                EXPECT_TRUE(dst == untouched) << RectCase {width, height, rotation, dstPitch, 8}.describe();
             }
         }
     }

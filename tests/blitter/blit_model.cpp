@@ -20,6 +20,28 @@ void rotateBlock(bool clockwise, Pixel16* dst, Int dstPitch, const Pixel16* src,
     }
 }
 
+void blitRect(Pixel16* dst, Int dstPitch, const Pixel16* src, Int srcPitch, std::int32_t width,
+    std::int32_t height, std::uint8_t rotation)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    switch (rotation) {
+    case 0:
+    case 2:
+        for (Int y = 0; y < height; ++y)
+            for (Int x = 0; x < width; ++x)
+                dst[y * dstPitch + x] = rotation == 0 ? src[y * srcPitch + x]
+                                                      : src[(height - 1 - y) * srcPitch + (width - 1 - x)];
+        return;
+    case 1:
+    case 3:
+        rotateBlock(rotation == 1, dst, dstPitch, src, srcPitch, width, height);
+        return;
+    default:
+        return;
+    }
+}
+
 Footprint footprint(std::int32_t width, std::int32_t height, std::uint8_t rotation, std::int32_t dstPitch,
     std::int32_t dstHeight)
 {

@@ -16,6 +16,10 @@ void rotateBlock(bool clockwise, Pixel16* dst, std::int64_t dstPitch, const Pixe
 void blit(Pixel16* dst, const Pixel16* src, std::int32_t width, std::int32_t height, std::uint8_t rotation,
     std::int32_t dstPitch, std::int32_t dstHeight, std::int32_t blockWidth, std::int32_t blockHeight);
 
+// blitRect: the source rows `srcPitch` apart, no tiles and no defaults.
+void blitRect(Pixel16* dst, std::int64_t dstPitch, const Pixel16* src, std::int64_t srcPitch, std::int32_t width,
+    std::int32_t height, std::uint8_t rotation);
+
 // The destination rectangle a blit covers once its defaults are applied:
 // rows, pixels per row and the effective pitch.
 struct Footprint {

@@ -3,6 +3,7 @@
 #include "blit_model.h"
 #include "canvas.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace {
@@ -32,6 +33,29 @@ bool blitMatchesModel(const BlitCase& c)
         c.dstHeight, c.blockWidth, c.blockHeight);
     zrBlitter::blit(actual.origin(), source.origin(), c.width, c.height, zrBlitter::ROTATION(c.rotation),
         c.dstPitch, c.dstHeight, c.blockWidth, c.blockHeight);
+    return actual == expected && source.untouched();
+}
+
+std::string RectCase::describe() const
+{
+    std::ostringstream s;
+    s << "blitRect " << width << "x" << height << " rotation " << int(rotation) << " dstPitch " << dstPitch
+      << " srcPitch " << srcPitch << " shifted " << dstShift << "/" << srcShift;
+    return s.str();
+}
+
+bool rectMatchesModel(const RectCase& c)
+{
+    const bool quarter = c.rotation == 1 || c.rotation == 3;
+    const std::int64_t rows = c.width > 0 && c.height > 0 ? (quarter ? c.width : c.height) : 0;
+    const std::int64_t columns = quarter ? c.height : c.width;
+    const Canvas source(std::max(c.height, 0), std::max(c.width, 0), c.srcPitch, 5, 0, c.srcShift);
+    Canvas expected(rows, columns, c.dstPitch, 6, kGuard, c.dstShift);
+    Canvas actual = expected;
+    blitmodel::blitRect(
+        expected.origin(), c.dstPitch, source.origin(), c.srcPitch, c.width, c.height, c.rotation);
+    zrBlitter::blitRect(actual.origin(), c.dstPitch, source.origin(), c.srcPitch, c.width, c.height,
+        zrBlitter::ROTATION(c.rotation));
     return actual == expected && source.untouched();
 }
 

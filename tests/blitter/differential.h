@@ -20,6 +20,19 @@ struct BlitCase {
 // True if blit writes exactly what the model writes and leaves the source as it was.
 bool blitMatchesModel(const BlitCase& c);
 
+// One call of blitRect; `rotation` is the whole byte passed.
+struct RectCase {
+    std::int32_t width, height;
+    std::uint8_t rotation;
+    std::int32_t dstPitch, srcPitch;
+    std::int64_t dstShift = 0, srcShift = 0;   // pixels off the buffers' natural alignment
+
+    std::string describe() const;
+};
+
+// True if blitRect writes exactly what the model writes and leaves the source as it was.
+bool rectMatchesModel(const RectCase& c);
+
 // One call of rotateBlockCW or rotateBlockCCW; pitches are the unsigned 32-bit values passed.
 struct BlockCase {
     bool clockwise;

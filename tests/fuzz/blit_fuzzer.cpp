@@ -1,5 +1,5 @@
 // Coverage-guided differential fuzzer: the input chooses one call of blit,
-// rotateBlockCW or rotateBlockCCW within the library's contract, and the
+// blitRect, rotateBlockCW or rotateBlockCCW within the library's contract, and the
 // call must write exactly what the per-pixel model writes, inside guarded
 // buffers, with the source left as it was.
 
@@ -76,6 +76,22 @@ BlitCase blitCase(FuzzedDataProvider& in)
     return c;
 }
 
+RectCase rectCase(FuzzedDataProvider& in)
+{
+    RectCase c {};
+    const bool negative = in.ConsumeProbability<float>() < 0.02f;
+    c.width = negative ? -in.ConsumeIntegralInRange(1, 5) : size(in);
+    c.height = size(in);
+    c.rotation = in.ConsumeBool() ? in.ConsumeIntegralInRange<std::uint8_t>(0, 3)
+                                  : in.ConsumeIntegral<std::uint8_t>();
+    const bool quarter = c.rotation == 1 || c.rotation == 3;
+    c.dstPitch = pitchAround(in, std::max(quarter ? c.height : c.width, 0));
+    c.srcPitch = pitchAround(in, std::max(c.width, 0));
+    c.dstShift = in.ConsumeIntegralInRange(0, 7);
+    c.srcShift = in.ConsumeIntegralInRange(0, 7);
+    return c;
+}
+
 BlockCase blockCase(FuzzedDataProvider& in, bool clockwise)
 {
     BlockCase c {};
@@ -101,10 +117,14 @@ BlockCase blockCase(FuzzedDataProvider& in, bool clockwise)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     FuzzedDataProvider in(data, size);
-    const int call = in.ConsumeIntegralInRange(0, 2);
+    const int call = in.ConsumeIntegralInRange(0, 3);
     if (call == 0) {
         const BlitCase c = blitCase(in);
         if (!blitMatchesModel(c))
+            reportMismatch(c.describe());
+    } else if (call == 3) {
+        const RectCase c = rectCase(in);
+        if (!rectMatchesModel(c))
             reportMismatch(c.describe());
     } else {
         const BlockCase c = blockCase(in, call == 1);
