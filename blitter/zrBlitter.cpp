@@ -68,10 +68,10 @@ ZR_INLINE void turnBlock(bool clockwise, Pixel16* dst, Stride dstStride, const P
     std::uint32_t blockWidth, std::uint32_t blockHeight)
 {
     if (clockwise)
-        transpose(dst, dstStride, src + Stride(blockHeight - 1) * srcStride, negated(srcStride), blockWidth,
+        transposeBlock(dst, dstStride, src + Stride(blockHeight - 1) * srcStride, negated(srcStride), blockWidth,
             blockHeight);
     else
-        transpose(dst + Stride(blockWidth - 1) * dstStride, negated(dstStride), src, srcStride, blockWidth,
+        transposeBlock(dst + Stride(blockWidth - 1) * dstStride, negated(dstStride), src, srcStride, blockWidth,
             blockHeight);
 }
 
@@ -90,7 +90,7 @@ __attribute__((noinline)) void turnQuarter(bool clockwise, Pixel16* dst, const P
     const std::int32_t coveredWidth = tileColumns * blockWidth;
     const std::int32_t coveredHeight = tileRows * blockHeight;
     const BlockTurn turn = clockwise ? zrBlitter::rotateBlockCW : zrBlitter::rotateBlockCCW;
-    if (!positionsCoincide(dstPitch, std::uint32_t(coveredWidth), std::uint32_t(coveredHeight))) {
+    if (!positionsCoincide({std::uint32_t(coveredWidth), std::uint32_t(coveredHeight), pixelsApart(dstPitch), 0})) {
         turn(dst, std::uint32_t(dstPitch), src, std::uint32_t(width), std::uint32_t(coveredWidth),
             std::uint32_t(coveredHeight));
         return;

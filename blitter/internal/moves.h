@@ -6,6 +6,7 @@
 // target has one (SSE2, NEON), and on NEON sixteen as four 64-bit registers,
 // through GCC-style generic vectors.
 
+#include "attributes.h"
 #include "zrBlitter.h"
 
 #include <atomic>
@@ -55,10 +56,6 @@ constexpr bool kSsse3 = true;
 constexpr bool kSsse3 = false;
 #endif
 
-// Kernels are inlined into their loops at every optimisation level, -Os
-// included: a call per square would cost more than the square.
-#define ZR_INLINE inline __attribute__((always_inline))
-#define ZR_INLINE_LAMBDA __attribute__((always_inline))
 
 namespace {
 

@@ -15,7 +15,7 @@ struct Span {
 };
 
 // The pixels between rows `stride` pixels apart, either way.
-inline std::uint32_t pixelsApart(Stride stride)
+constexpr std::uint32_t pixelsApart(Stride stride)
 {
     return std::uint32_t(stride < 0 ? -stride : stride);
 }

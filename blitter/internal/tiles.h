@@ -1,50 +1,24 @@
 #pragma once
 
 // The transpose dst[x * dstStride + y] = src[y * srcStride + x], with signed
-// strides, that both quarter turns come down to. Which code a block takes
-// (transpose, at the end of this file):
+// strides, that both quarter turns come down to: a block follows the route
+// that chooseRoute (route.h) gives it, and the functions here only carry it
+// out. transposeBlock, at the end of this file, is the entry.
 //
-// | block                                        | code                                        |
-// |----------------------------------------------|---------------------------------------------|
-// | turned positions coincide                    | transposeInOrder: a loop in the defined     |
-// |                                              | order                                       |
-// | within one band and one tile of 2 x 2        | transposeSmallBlock: with vectors, a grid   |
-// |   squares (kSmallColumns x kSmallRows)       | of overlapping 8 x 8 or 4 x 4 squares;      |
-// |                                              | otherwise one band of 2 x 2 squares and the |
-// |                                              | odd column and row; no plan                 |
-// | 16 x 16 or more, on NEON                     | pairs of 8 x 8 squares; single ones where   |
-// |                                              | the caches keep their bands' rows straight  |
-// |                                              | and not a pair's                            |
-// | 8 x 8 or more, with vectors                  | 8 x 8 squares                               |
-// | the rest                                     | the 2 x 2 kind that the pitches and the     |
-// |                                              | core allow (transposeScalar)                |
-//
-// A kind's block goes through walk: strips of squares down bands of rows,
-// tile by tile, each tile from the top down, the rims that whole squares
-// leave taken in the same pass. How tall the bands are and how wide the
-// tiles is planned once per call from the two pitches and the caches of the
-// cores that run the build (planFor, caches.h):
-//
-// | the caches of the build                          | plan                              |
-// |--------------------------------------------------|-----------------------------------|
-// | keep the source rows of a block taller than the  | the block as one band             |
-// |   kind's band, no taller than its tallest (NEON  |                                   |
-// |   pairs: 64 rows)                                |                                   |
-// | none (ARMv6-M)                                   | the kind's bands and tiles        |
-// | keep the source rows of the kind's band, or of   | the same                          |
-// |   the block where it is shorter                  |                                   |
-// | fill a line on a store miss and keep a tile's    | the tallest shorter band whose    |
-// |   destination rows, but not the band's source    | source rows they keep             |
-// | rows                                             |                                   |
-// | otherwise                                        | blocks of 32 x 32 through a 2 KiB |
-// |                                                  | buffer on the stack: each source  |
-// |                                                  | line read once into it, each      |
-// |                                                  | destination line written whole    |
-//
-// Tiles are at most kPartLinesTile wide where destination rows are not
-// whole lines apart.
+// | path     | code                                                              |
+// |----------|-------------------------------------------------------------------|
+// | inOrder  | transposeInOrder: a loop in the defined order                     |
+// | small    | transposeSmall: one band of 2 x 2 squares and the odd column and  |
+// |          | row                                                               |
+// | grid     | transposeGrid: overlapping squares                                |
+// | bands    | walk: strips of squares down bands of rows, swath by swath, each  |
+// |          | swath from the top down, the rims that whole squares leave taken  |
+// |          | in the same pass                                                  |
+// | buffered | transposeThroughBuffer: blocks of 32 x 32 through a 2 KiB buffer  |
+// |          | on the stack, each source line read once into it and each         |
+// |          | destination line written whole, turned out of it by bands         |
 
-#include "caches.h"
+#include "route.h"
 #include "runs.h"
 #include "squares.h"
 
@@ -146,13 +120,19 @@ template <class Kind, std::size_t... H> struct Bands<Kind, std::index_sequence<H
     static constexpr BandFunction kOfSquares[] = {transposeBand<Kind, H + 1>...};
 };
 
+// The tallest band a route gives the squares of Kind.
+template <class Kind> constexpr std::uint32_t tallestBand()
+{
+    return Kind::kRows == squareRows(Squares::vectorPairs) ? kTallestPairBand : kBandRows;
+}
+
 // Source columns [x, x + columns) by rows [y, y + rows) of the block, rows
 // a multiple of the kind's and no more than its tallest band.
 template <class Kind>
 ZR_INLINE void transposeBandAt(
     const Block& b, std::uint32_t x, std::uint32_t columns, std::uint32_t y, std::uint32_t rows)
 {
-    using Heights = std::make_index_sequence<Kind::kTallestBand / Kind::kRows>;
+    using Heights = std::make_index_sequence<tallestBand<Kind>() / Kind::kRows>;
     Bands<Kind, Heights>::kOfSquares[rows / Kind::kRows - 1](b.dst + Stride(x) * b.dstStride + y, b.dstStride,
         b.src + Stride(y) * b.srcStride + x, b.srcStride, columns);
 }
@@ -187,11 +167,9 @@ template <typename F> ZR_INLINE void forEachSpan(const Spans& spans, F f)
         f(begin, (end < spans.end ? end : spans.end) - begin);
 }
 
-// The traversal of a block: the kind's bands in tiles of `tileColumns`
-// columns, or 32 x 32 blocks through a buffer.
+// The bands and swath width of a walk.
 struct Plan {
     std::uint32_t bandRows, tileColumns;
-    bool throughBuffer;
 };
 
 // The bytes between rows `stride` pixels apart, either way.
@@ -200,76 +178,12 @@ inline std::uint32_t strideBytes(Stride stride)
     return pixelsApart(stride) * sizeof(Pixel16);
 }
 
-// The widest tile where destination rows are not whole lines apart: the
-// lines that a band leaves part written in every other row stay cached for
-// the band below it in tiles this wide, where those of twice as many rows,
-// and the source lines that a band of them reads, do not all stay.
-constexpr std::uint32_t kPartLinesTile = 64;
-
-// The tallest band of Kind no taller than Rows, halving, whose source rows
-// the caches keep, Slack times over: one mask test per height (see
-// caches.h); 0 where not even a square's rows stay.
-template <class Kind, std::uint32_t Slack, std::uint32_t Rows = Kind::kBandRows>
-std::uint32_t keptBandRows(std::uint32_t srcBytes)
-{
-    if constexpr (Rows < Kind::kRows)
-        return 0;
-    else
-        return cachesKeepRows<Slack * Rows>(srcBytes) ? Rows : keptBandRows<Kind, Slack, Rows / 2>(srcBytes);
-}
-
-// A band shorter than the kind's: the tallest whose source rows fill at
-// most half of the ways of their sets, which leaves the other half to the
-// destination lines that the bands complete one after another; where none
-// does, the tallest whose rows the caches keep at all.
-template <class Kind> std::uint32_t shorterBandRows(std::uint32_t srcBytes)
-{
-    const std::uint32_t roomy = keptBandRows<Kind, 2>(srcBytes);
-    return roomy != 0 ? roomy : keptBandRows<Kind, 1>(srcBytes);
-}
-
-// Whether the caches keep the source rows of a band: of the kind's band,
-// or of the whole block where it is shorter, as a display driver's bands
-// often are.
-template <class Kind> bool bandRowsKept(std::uint32_t srcBytes, std::uint32_t height)
-{
-    return cachesKeepRows<Kind::kBandRows>(srcBytes)
-        || (height < Kind::kBandRows && height <= keptBandRows<Kind, 1, Kind::kBandRows / 2>(srcBytes));
-}
-
-// A block taller than the kind's band but no taller than its tallest, as
-// one band where the caches keep its source rows. Otherwise the kind's
-// bands where the caches keep their source rows while a tile's
-// strips read them, or on cores without a data cache, in its tiles or,
-// where bands leave lines part written, tiles of kPartLinesTile. Where the
-// caches do not keep them, shorter bands where every cache fills a line a
-// store misses and keeps a tile's destination rows, so that a line that a
-// band leaves part written is still there for the next; the buffer
-// otherwise.
-template <class Kind> Plan planFor(Stride dstStride, Stride srcStride, std::uint32_t height)
-{
-    const bool wholeLinesApart = dstStride % Stride(kLinePixels) == 0;
-    const std::uint32_t tileColumns
-        = wholeLinesApart ? Kind::kTileColumns : std::min(Kind::kTileColumns, kPartLinesTile);
-    const std::uint32_t srcBytes = strideBytes(srcStride);
-    if constexpr (Kind::kTallestBand > Kind::kBandRows)
-        if (height > Kind::kBandRows && height <= Kind::kTallestBand
-            && (!kDataCache || cachesKeepRows<Kind::kTallestBand>(srcBytes)))
-            return {Kind::kTallestBand, tileColumns, false};
-    if (!kDataCache || bandRowsKept<Kind>(srcBytes, height))
-        return {Kind::kBandRows, tileColumns, false};
-    if (kWriteAllocate && cachesKeepRows<Kind::kTileColumns>(strideBytes(dstStride)))
-        if (const std::uint32_t bandRows = shorterBandRows<Kind>(srcBytes); bandRows != 0)
-            return {bandRows, tileColumns, false};
-    return {Kind::kBandRows, tileColumns, true};
-}
-
 // Where bands start: on multiples of the largest power of two of pixels
 // that is no more than the band or a destination line, so that bands split
 // destination lines alike and a band of a line's height fills whole ones.
 constexpr std::uint32_t bandBoundary(std::uint32_t bandRows)
 {
-    std::uint32_t boundary = kLinePixels;
+    std::uint32_t boundary = kBuildFamily.linePixels();
     while (boundary > bandRows)
         boundary /= 2;
     return boundary;
@@ -342,7 +256,8 @@ template <class Kind> ZR_INLINE void transposeTiles(const Block& b, const Frame&
         return;
     }
     const Spans tiles {frame.columns.begin,
-        firstSpanEnd<Kind::kColumns>(b.src, frame.columns.begin, kLinePixels, plan.tileColumns), frame.columns.end,
+        firstSpanEnd<Kind::kColumns>(b.src, frame.columns.begin, kBuildFamily.linePixels(), plan.tileColumns),
+        frame.columns.end,
         plan.tileColumns};
     forEachSpan(tiles, [&](std::uint32_t x, std::uint32_t columns)
                            ZR_INLINE_LAMBDA { transposeTile<Kind>(b, frame.rows, plan.bandRows, x, columns); });
@@ -371,7 +286,7 @@ template <class Kind> __attribute__((noinline)) void walk(const Block& b, const 
 // The buffer's blocks: 32 x 32 pixels, 2 KiB, each row 64 bytes.
 constexpr std::uint32_t kBufferPixels = 32;
 
-void transposeDistinct(
+void transposeBufferedPart(
     Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t width, std::uint32_t height);
 
 // The rows of `block` into the buffer from pixel `first` on: whole lines as
@@ -429,39 +344,18 @@ template <class Kind> void transposeThroughBuffer(const Block& b)
                 transposeBand<Kind, kBufferPixels / Kind::kRows, kBufferPixels>(
                     block.dst, block.dstStride, buffer, kBufferPixels, kBufferPixels);
             else
-                transposeDistinct(buffered.dst, buffered.dstStride, buffered.src, buffered.srcStride, blockColumns,
+                transposeBufferedPart(buffered.dst, buffered.dstStride, buffered.src, buffered.srcStride, blockColumns,
                     blockRows);
         });
     });
 }
 
-// The block with a kind, straight or, where the plan says so, through the
-// buffer. A block within one band and one tile needs no plan.
-template <class Kind> void transposeWith(const Block& b)
-{
-    if (b.width <= Kind::kTileColumns && b.height <= Kind::kBandRows) {
-        walk<Kind>(b, {Kind::kBandRows, Kind::kTileColumns, false});
-        return;
-    }
-    const Plan plan = planFor<Kind>(b.dstStride, b.srcStride, b.height);
-    if constexpr (kDataCache)
-        if (plan.throughBuffer) {
-            transposeThroughBuffer<Kind>(b);
-            return;
-        }
-    walk<Kind>(b, plan);
-}
-
-// 2 x 2 squares at any pixel, for blocks that fit one band and one tile
-// (see squares.h).
+// 2 x 2 squares at any pixel, for small blocks (see squares.h).
 using SmallSquares = std::conditional_t<kUnalignedWords, WordSquaresAnywhere, HalfwordSquares>;
 
-// The widest block and the tallest that transposeSmall takes.
-constexpr std::uint32_t kSmallColumns = SmallSquares::kTileColumns, kSmallRows = SmallSquares::kBandRows;
-
-// A block within one band and one tile, in 2 x 2 squares that start at its
-// first pixel: one band of them, and its last column and row where its
-// width and height are odd. No plan, and the least set-up.
+// A block within one band and one swath of 2 x 2 squares, in squares that
+// start at its first pixel: one band of them, and its last column and row
+// where its width and height are odd. No plan, and the least set-up.
 ZR_INLINE void transposeSmall(const Block& b)
 {
     const std::uint32_t columns = b.width / 2 * 2, rows = b.height / 2 * 2;
@@ -494,52 +388,6 @@ __attribute__((noinline)) void transposeGrid(Pixel16* const dst, const Stride ds
     }
 }
 
-// Whether word squares at word boundaries serve the pitches that allow them.
-// Built for size on cores that load words at any pixel, the squares at any
-// pixel serve them too, and the library keeps one set of bands.
-constexpr bool kAlignedWordSquares = !HalfwordSquares::kStripsInAssembly && !(kUnalignedWords && kOptimizedForSize);
-
-// The scalar kind of the pitches (see squares.h).
-void transposeScalar(const Block& b)
-{
-    if (b.width <= kSmallColumns && b.height <= kSmallRows)
-        transposeSmall(b);
-    else if (kAlignedWordSquares && WordSquares::fits(b.dstStride, b.srcStride))
-        transposeWith<WordSquares>(b);
-    else if constexpr (kUnalignedWords)
-        transposeWith<WordSquaresAnywhere>(b);
-    else
-        transposeWith<HalfwordSquares>(b);
-}
-
-// dst[x * dstStride + y] = src[y * srcStride + x] for a block whose
-// destination positions are all distinct, in any order, with the widest
-// kind whose square fits it. This and transposeInOrder take the block's
-// values rather than a Block, which their callers would have to store.
-__attribute__((noinline)) void transposeDistinct(
-    Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t width, std::uint32_t height)
-{
-    const Block b {dst, dstStride, src, srcStride, width, height};
-#if defined(__ARM_NEON)
-    // Pairs but where the caches keep the rows of a single square's bands and
-    // not those of a pair's: there single squares go straight, where pairs
-    // would go through the buffer.
-    const bool singleSquaresStraight = kWriteAllocate && !cachesKeepRows<VectorSquarePairs::kRows>(strideBytes(b.srcStride))
-        && !planFor<VectorSquares>(b.dstStride, b.srcStride, b.height).throughBuffer;
-    if (b.width >= VectorSquarePairs::kColumns && b.height >= VectorSquarePairs::kRows && !singleSquaresStraight) {
-        transposeWith<VectorSquarePairs>(b);
-        return;
-    }
-#endif
-#if ZR_VECTOR_MOVES
-    if (b.width >= VectorSquares::kColumns && b.height >= VectorSquares::kRows) {
-        transposeWith<VectorSquares>(b);
-        return;
-    }
-#endif
-    transposeScalar(b);
-}
-
 // The transpose in the defined order: source rows from y = 0 on, each from
 // x = 0 on, the later write winning where positions coincide.
 __attribute__((noinline)) void transposeInOrder(
@@ -550,44 +398,97 @@ __attribute__((noinline)) void transposeInOrder(
         copyRow(b, 0, b.width, y);
 }
 
-// A block of positions all distinct within one band and one tile, with no
-// plan: overlapping vector squares where four rows and columns or more
-// take them, 2 x 2 squares from its first pixel otherwise.
-ZR_INLINE void transposeSmallBlock(const Block& b)
+// Which squares this build has for bands: the route gives no others.
+constexpr bool kHasWordSquares = kBuildFamily.scalar != ScalarSquares::halfwordStrips
+    && !(kBuildFamily.scalar == ScalarSquares::wordsAnywhere && kBuildFamily.forSize);
+constexpr bool kHasWordSquaresAnywhere = kBuildFamily.scalar == ScalarSquares::wordsAnywhere;
+constexpr bool kHasHalfwordSquares = kBuildFamily.scalar != ScalarSquares::wordsAnywhere;
+static_assert(kHasWordSquaresAnywhere == kUnalignedWords, "words at any pixel where the core loads them");
+static_assert(kBuildFamily.vectors == bool(ZR_VECTOR_MOVES), "vector squares where there are vector moves");
+static_assert((kBuildFamily.scalar == ScalarSquares::halfwordStrips) == HalfwordSquares::kStripsInAssembly,
+    "halfword strips where they are in assembly");
+
+// Calls f with the kind of `squares` that a planned route takes, among
+// those this build has.
+template <typename F> ZR_INLINE void withPlannedSquares(Squares squares, F f)
 {
+#if defined(__ARM_NEON)
+    if (squares == Squares::vectorPairs)
+        return f(VectorSquarePairs {});
+#endif
 #if ZR_VECTOR_MOVES
-    if (b.width >= VectorSquares::kColumns && b.height >= VectorSquares::kRows) {
-        transposeGrid<VectorSquares>(b.dst, b.dstStride, b.src, b.srcStride, b.width, b.height);
+    if (squares == Squares::vectors)
+        return f(VectorSquares {});
+#endif
+    if constexpr (kHasWordSquares)
+        if (squares == Squares::words)
+            return f(WordSquares {});
+    if constexpr (kHasWordSquaresAnywhere)
+        f(WordSquaresAnywhere {});
+    else
+        f(HalfwordSquares {});
+}
+
+// The block's bands and swaths, or its route through the buffer.
+ZR_INLINE void followPlannedRoute(const Route& route, const Block& b)
+{
+    withPlannedSquares(route.squares, [&](auto kind) ZR_INLINE_LAMBDA {
+        using Kind = decltype(kind);
+        if constexpr (kBuildFamily.dataCache())
+            if (route.path == Path::buffered) {
+                transposeThroughBuffer<Kind>(b);
+                return;
+            }
+        walk<Kind>(b, {route.bandRows, route.swathColumns});
+    });
+}
+
+// Each path's code, as the table at the top of this file gives it.
+ZR_INLINE void followRoute(const Route& route, const Block& b)
+{
+    if (route.path == Path::inOrder) {
+        transposeInOrder(b.dst, b.dstStride, b.src, b.srcStride, b.width, b.height);
         return;
     }
-    if (b.width >= QuadSquares::kColumns && b.height >= QuadSquares::kRows) {
-        transposeGrid<QuadSquares>(b.dst, b.dstStride, b.src, b.srcStride, b.width, b.height);
+    if (route.path == Path::small) {
+        transposeSmall(b);
+        return;
+    }
+#if ZR_VECTOR_MOVES
+    if (route.path == Path::grid) {
+        if (route.squares == Squares::vectors)
+            transposeGrid<VectorSquares>(b.dst, b.dstStride, b.src, b.srcStride, b.width, b.height);
+        else
+            transposeGrid<QuadSquares>(b.dst, b.dstStride, b.src, b.srcStride, b.width, b.height);
         return;
     }
 #endif
-    transposeSmall(b);
+    followPlannedRoute(route, b);
 }
 
-// Two positions x * dstStride + y of the transposed block coincide exactly
-// when it has two rows or more and they lie closer together than its width.
-bool positionsCoincide(Stride dstStride, std::uint32_t width, std::uint32_t height)
+constexpr BlockShape shapeOf(Stride dstStride, Stride srcStride, std::uint32_t width, std::uint32_t height)
 {
-    const std::int64_t distance = dstStride < 0 ? -std::int64_t(dstStride) : std::int64_t(dstStride);
-    return width >= 2 && distance < std::int64_t(height);
+    return {width, height, pixelsApart(dstStride), pixelsApart(srcStride)};
+}
+
+// The part of a block turned out of the buffer, whose positions are all
+// distinct: it takes the route of a block that is not small.
+__attribute__((noinline)) void transposeBufferedPart(
+    Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t width, std::uint32_t height)
+{
+    followPlannedRoute(distinctRoute(kBuildFamily, shapeOf(dstStride, srcStride, width, height)),
+        {dst, dstStride, src, srcStride, width, height});
 }
 
 // dst[x * dstStride + y] = src[y * srcStride + x] for 0 <= x < width and
-// 0 <= y < height. Where positions coincide the source rows are taken from
-// y = 0 on, each from x = 0 on, and the later write wins.
-ZR_INLINE void transpose(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t width,
-    std::uint32_t height)
+// 0 <= y < height, by the block's route. Where positions coincide the
+// source rows are taken from y = 0 on, each from x = 0 on, and the later
+// write wins.
+ZR_INLINE void transposeBlock(
+    Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t width, std::uint32_t height)
 {
-    if (positionsCoincide(dstStride, width, height))
-        transposeInOrder(dst, dstStride, src, srcStride, width, height);
-    else if (width <= kSmallColumns && height <= kSmallRows)
-        transposeSmallBlock({dst, dstStride, src, srcStride, width, height});
-    else
-        transposeDistinct(dst, dstStride, src, srcStride, width, height);
+    followRoute(chooseRoute(kBuildFamily, shapeOf(dstStride, srcStride, width, height)),
+        {dst, dstStride, src, srcStride, width, height});
 }
 
 }   // namespace
