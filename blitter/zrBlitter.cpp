@@ -141,20 +141,20 @@ void zrBlitter::blit(Pixel16* dst, const Pixel16* src, std::int32_t width, std::
 void zrBlitter::blitRect(Pixel16* dst, std::int32_t dstPitch, const Pixel16* src, std::int32_t srcPitch,
     std::int32_t width, std::int32_t height, ROTATION rotation)
 {
-    if (width <= 0 || height <= 0)
-        return;
     const std::uint8_t turn = rotation;
-    if (turn == ROT_0) {
-        if (dstPitch == width && srcPitch == width)
-            std::memcpy(dst, src, std::size_t(width) * std::size_t(height) * sizeof(Pixel16));
-        else
-            copyRows<false>(dst, dstPitch, src, srcPitch, std::uint32_t(width), std::uint32_t(height));
-    } else if (turn == ROT_180) {
-        copyRows<true>(dst, dstPitch, src, srcPitch, std::uint32_t(width), std::uint32_t(height));
-    } else if (turn == ROT_90 || turn == ROT_270) {
+    if (width <= 0 || height <= 0 || turn > ROT_270)
+        return;
+    // Bits of the rotation rather than a chain of compares, which GCC turns
+    // into a switch and Thumb-1 builds into a call of a libgcc helper.
+    if ((turn & 1) != 0)
         (turn == ROT_90 ? rotateBlockCW : rotateBlockCCW)(dst, std::uint32_t(dstPitch), src,
             std::uint32_t(srcPitch), std::uint32_t(width), std::uint32_t(height));
-    }
+    else if ((turn & 2) != 0)
+        copyRows<true>(dst, dstPitch, src, srcPitch, std::uint32_t(width), std::uint32_t(height));
+    else if (dstPitch == width && srcPitch == width)
+        std::memcpy(dst, src, std::size_t(width) * std::size_t(height) * sizeof(Pixel16));
+    else
+        copyRows<false>(dst, dstPitch, src, srcPitch, std::uint32_t(width), std::uint32_t(height));
 }
 
 void zrBlitter::rotateBlockCW(Pixel16* dst, std::uint32_t dstPitch, const Pixel16* src,

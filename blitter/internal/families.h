@@ -39,13 +39,51 @@
 
 namespace {
 
+// Whether a cache keeps `rows` rows that are some distance apart. Rows
+// whose distance is a multiple of 2^k bytes fall into one way's size over
+// 2^k of its sets, and each set keeps `ways` of them: they stay exactly when
+// rows * 2^k is no more than the cache's size, 2^k taken no smaller than a
+// line and no larger than a way. So they stay at any distance, at none, or
+// where the distance's lowest set bit is at most the cache's size over
+// `rows`: where the distance has a bit set under a mask, 0xFFFFFFFF where
+// they always stay and 0 where they never do.
+constexpr std::uint32_t keptRowsMask(
+    std::uint32_t bytes, std::uint32_t lineBytes, std::uint32_t ways, std::uint32_t rows)
+{
+    const std::uint32_t wayBytes = bytes / ways;
+    std::uint32_t mostBytes = wayBytes;   // the largest power of two no more than bytes / rows
+    while (mostBytes > bytes / rows)
+        mostBytes /= 2;
+    if (mostBytes >= wayBytes)
+        return 0xFFFFFFFFu;
+    if (mostBytes < lineBytes)
+        return 0;
+    return 2 * mostBytes - 1;
+}
+
+// The most rows, a power of two, that the route asks a cache to keep.
+constexpr std::uint32_t kMostKeptRows = 256;
+constexpr std::uint32_t kKeptRowsMasks = 9;   // 1, 2, 4, ... kMostKeptRows
+static_assert(1u << (kKeptRowsMasks - 1) == kMostKeptRows, "a mask for each power of two");
+
 // One data cache: its size, its line and how many ways a set has. A
 // write-allocate cache fills a line on a store that misses; the others
 // send such a store to the bus through a write buffer, which merges it into
-// a run that it continues within a line.
+// a run that it continues within a line. It holds, worked out when it is
+// defined, the masks that tell whether it keeps rows at a distance (see
+// keptRowsMask), so that a route never divides.
 struct DataCache {
-    std::uint32_t bytes, lineBytes, ways;
-    bool writeAllocate;
+    std::uint32_t bytes = 0, lineBytes = 0, ways = 0;
+    bool writeAllocate = false;
+    std::uint32_t keptMasks[kKeptRowsMasks] = {};   // for 1, 2, 4, ... rows
+
+    constexpr DataCache() = default;
+    constexpr DataCache(std::uint32_t bytes_, std::uint32_t lineBytes_, std::uint32_t ways_, bool writeAllocate_)
+        : bytes(bytes_), lineBytes(lineBytes_), ways(ways_), writeAllocate(writeAllocate_)
+    {
+        for (std::uint32_t k = 0; k < kKeptRowsMasks; ++k)
+            keptMasks[k] = keptRowsMask(bytes, lineBytes, ways, 1u << k);
+    }
 };
 
 constexpr DataCache kArm920t {16384, 32, 64, false};
@@ -81,20 +119,22 @@ struct Family {
     // Whether every cache fills a line on a store that misses it.
     ZR_INLINE constexpr bool writeAllocate() const
     {
-        for (std::uint32_t i = 0; i < cacheCount; ++i)
-            if (!caches[i].writeAllocate)
-                return false;
-        return true;
+        static_assert(kMostCaches == 4, "one term a cache");
+        return (cacheCount < 1 || caches[0].writeAllocate) && (cacheCount < 2 || caches[1].writeAllocate)
+            && (cacheCount < 3 || caches[2].writeAllocate) && (cacheCount < 4 || caches[3].writeAllocate);
     }
 
-    // The longest line, in pixels (32 where there is no cache): a run this
-    // long from a line's start fills a whole line of every cache.
+    // The longest line, in pixels (32 where there is no cache), a power of
+    // two: a run this long from a line's start fills a whole line of every
+    // cache.
     ZR_INLINE constexpr std::uint32_t linePixels() const
     {
-        std::uint32_t bytes = cacheCount == 0 ? 64 : 0;
-        for (std::uint32_t i = 0; i < cacheCount; ++i)
-            bytes = caches[i].lineBytes > bytes ? caches[i].lineBytes : bytes;
-        return bytes / 2;
+        static_assert(kMostCaches == 4, "one term a cache");
+        const auto longer = [](std::uint32_t a, std::uint32_t b) { return a > b ? a : b; };
+        return cacheCount == 0
+            ? 32
+            : longer(longer(caches[0].lineBytes, caches[1].lineBytes), longer(caches[2].lineBytes, caches[3].lineBytes))
+                / 2;
     }
 };
 
@@ -114,50 +154,32 @@ constexpr Family kX86 {"x86 with SSE2", {kX86Level1}, 1, ScalarSquares::wordsAny
 constexpr Family kX86Scalar {"x86 without SSE2", {kX86Level1}, 1, ScalarSquares::wordsAnywhere, false, false};
 constexpr Family kOther {"other", {kX86Level1}, 1, ScalarSquares::wordsOrHalfwords, false, false};
 
-// Whether `cache` keeps `rows` rows that are `strideBytes` apart. Rows whose
-// distance is a multiple of 2^k bytes fall into one way's size over 2^k of
-// its sets, and each set keeps `ways` of them: they stay exactly when rows *
-// 2^k is no more than the cache's size, 2^k taken no smaller than a line and
-// no larger than a way. So they stay at any distance, at none, or where the
-// distance's lowest set bit is at most the cache's size over `rows`: where
-// the distance has a bit set under a mask, 0xFFFFFFFF where they always
-// stay and 0 where they never do. Rows a little off a multiple of a line
-// apart, as 4,098 bytes are, fall into the same sets as rows that multiple
-// apart, for as many rows as it takes the difference to add up to a line:
-// so the distance rounded to the nearest multiple of the cache's line must
-// keep them too. Rows less than a line apart share their lines.
-ZR_INLINE constexpr std::uint32_t keptRowsMask(const DataCache& cache, std::uint32_t rows)
+// Whether `cache` keeps `Rows` rows, a power of two, that are `strideBytes`
+// apart. Rows a little off a multiple of a line apart, as 4,098 bytes are,
+// fall into the same sets as rows that multiple apart, for as many rows as
+// it takes the difference to add up to a line: so the distance rounded to
+// the nearest multiple of the cache's line must keep them too. Rows less
+// than a line apart share their lines.
+template <std::uint32_t Rows> ZR_INLINE constexpr bool cacheKeepsRows(const DataCache& cache, std::uint32_t strideBytes)
 {
-    const std::uint32_t wayBytes = cache.bytes / cache.ways;
-    std::uint32_t mostBytes = wayBytes;   // the largest power of two no more than bytes / rows
-    while (mostBytes > cache.bytes / rows)
-        mostBytes /= 2;
-    if (mostBytes >= wayBytes)
-        return 0xFFFFFFFFu;
-    if (mostBytes < cache.lineBytes)
-        return 0;
-    return 2 * mostBytes - 1;
-}
-
-ZR_INLINE constexpr bool cacheKeepsRows(const DataCache& cache, std::uint32_t rows, std::uint32_t strideBytes)
-{
-    const std::uint32_t mask = keptRowsMask(cache, rows);
+    static_assert(Rows != 0 && (Rows & (Rows - 1)) == 0 && Rows <= kMostKeptRows, "a power of two with a mask");
+    const std::uint32_t mask = cache.keptMasks[31 - __builtin_clz(Rows)];
     const std::uint32_t rounded = (strideBytes + cache.lineBytes / 2) & ~(cache.lineBytes - 1);
     return mask == 0xFFFFFFFFu || strideBytes < cache.lineBytes
         || ((strideBytes & mask) != 0 && (rounded & mask) != 0);
 }
 
-// Whether every cache of the family keeps `rows` rows `strideBytes` apart,
-// written out over the caches so that, with the family and `rows` known,
-// the compiler reduces it to a mask test a cache at every optimisation
-// level.
-ZR_INLINE constexpr bool cachesKeepRows(const Family& family, std::uint32_t rows, std::uint32_t strideBytes)
+// Whether every cache of the family keeps `Rows` rows `strideBytes` apart,
+// written out over the caches so that, with the family known, the compiler
+// reduces it to a mask test a cache at every optimisation level.
+template <std::uint32_t Rows>
+ZR_INLINE constexpr bool cachesKeepRows(const Family& family, std::uint32_t strideBytes)
 {
     static_assert(kMostCaches == 4, "one term a cache");
-    return (family.cacheCount < 1 || cacheKeepsRows(family.caches[0], rows, strideBytes))
-        && (family.cacheCount < 2 || cacheKeepsRows(family.caches[1], rows, strideBytes))
-        && (family.cacheCount < 3 || cacheKeepsRows(family.caches[2], rows, strideBytes))
-        && (family.cacheCount < 4 || cacheKeepsRows(family.caches[3], rows, strideBytes));
+    return (family.cacheCount < 1 || cacheKeepsRows<Rows>(family.caches[0], strideBytes))
+        && (family.cacheCount < 2 || cacheKeepsRows<Rows>(family.caches[1], strideBytes))
+        && (family.cacheCount < 3 || cacheKeepsRows<Rows>(family.caches[2], strideBytes))
+        && (family.cacheCount < 4 || cacheKeepsRows<Rows>(family.caches[3], strideBytes));
 }
 
 // ---------------------------------------------------------------------------

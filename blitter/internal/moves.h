@@ -44,6 +44,15 @@ constexpr bool kThumb1 = ZR_THUMB1;
 #define ZR_ARM_STATE 0
 #endif
 
+// Thumb-2 code on little-endian cores that load words at any even address
+// (ARMv7-A and ARMv7-M in Thumb state): the 2 x 2 word squares go by strips
+// in assembly.
+#if defined(__thumb2__) && defined(__ARMEL__) && defined(__ARM_FEATURE_UNALIGNED)
+#define ZR_THUMB2_WORD_STRIPS 1
+#else
+#define ZR_THUMB2_WORD_STRIPS 0
+#endif
+
 #if defined(__OPTIMIZE_SIZE__)
 constexpr bool kOptimizedForSize = true;
 #else
@@ -73,7 +82,7 @@ std::uintptr_t pixelIndex(const Pixel16* p)
 
 // Calls f(0), f(1), ... f(N - 1), written out, at every optimisation level;
 // each argument is a compile-time constant.
-template <typename F, std::size_t... I> ZR_INLINE void unrolled(F f, std::index_sequence<I...>)
+template <typename F, std::size_t... I> ZR_INLINE void unrolled([[maybe_unused]] F f, std::index_sequence<I...>)
 {
     (f(std::integral_constant<std::size_t, I> {}), ...);
 }

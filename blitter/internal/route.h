@@ -53,10 +53,11 @@ struct BlockShape {
     std::uint32_t width, height, dstApart, srcApart;
 };
 
+// Four bytes, which a call passes and returns in one register.
 struct Route {
     Path path;
     Squares squares;
-    std::uint32_t bandRows, swathColumns;
+    std::uint8_t bandRows, swathColumns;
 
     constexpr bool operator==(const Route& other) const
     {
@@ -64,6 +65,11 @@ struct Route {
             && swathColumns == other.swathColumns;
     }
 };
+
+ZR_INLINE constexpr Route route(Path path, Squares squares, std::uint32_t bandRows, std::uint32_t swathColumns)
+{
+    return {path, squares, std::uint8_t(bandRows), std::uint8_t(swathColumns)};
+}
 
 // A block no wider and no taller than this is small: one band and one
 // swath of 2 x 2 squares, taken with no plan.
@@ -96,16 +102,19 @@ ZR_INLINE constexpr bool positionsCoincide(const BlockShape& b)
     return b.width >= 2 && b.dstApart < b.height;
 }
 
-// The tallest band of `squares`, no taller than `tallest` and halving,
-// whose source rows the caches keep, `slack` times over; 0 where not even
-// a square's rows stay.
-ZR_INLINE constexpr std::uint32_t tallestKeptBand(
-    const Family& f, Squares squares, std::uint32_t slack, std::uint32_t tallest, std::uint32_t srcBytes)
+// The tallest band of `squares`, no taller than `Tallest` and halving,
+// whose source rows the caches keep, `Slack` times over; 0 where not even
+// a square's rows stay. One mask test a height, the heights written out.
+template <std::uint32_t Slack, std::uint32_t Tallest>
+ZR_INLINE constexpr std::uint32_t tallestKeptBand(const Family& f, Squares squares, std::uint32_t srcBytes)
 {
-    for (std::uint32_t rows = tallest; rows >= squareRows(squares); rows /= 2)
-        if (cachesKeepRows(f, slack * rows, srcBytes))
-            return rows;
-    return 0;
+    if constexpr (Tallest < 2)
+        return 0;
+    else if (Tallest < squareRows(squares))
+        return 0;
+    else
+        return cachesKeepRows<Slack * Tallest>(f, srcBytes) ? Tallest
+                                                            : tallestKeptBand<Slack, Tallest / 2>(f, squares, srcBytes);
 }
 
 // Whether the caches keep the source rows of a band: of a whole band, or
@@ -114,8 +123,8 @@ ZR_INLINE constexpr std::uint32_t tallestKeptBand(
 ZR_INLINE constexpr bool bandRowsKept(const Family& f, Squares squares, const BlockShape& b)
 {
     const std::uint32_t srcBytes = 2 * b.srcApart;
-    return cachesKeepRows(f, kBandRows, srcBytes)
-        || (b.height < kBandRows && b.height <= tallestKeptBand(f, squares, 1, kBandRows / 2, srcBytes));
+    return cachesKeepRows<kBandRows>(f, srcBytes)
+        || (b.height < kBandRows && b.height <= tallestKeptBand<1, kBandRows / 2>(f, squares, srcBytes));
 }
 
 // A band shorter than a whole one: the tallest whose source rows fill at
@@ -125,8 +134,8 @@ ZR_INLINE constexpr bool bandRowsKept(const Family& f, Squares squares, const Bl
 ZR_INLINE constexpr std::uint32_t shorterBand(const Family& f, Squares squares, const BlockShape& b)
 {
     const std::uint32_t srcBytes = 2 * b.srcApart;
-    const std::uint32_t roomy = tallestKeptBand(f, squares, 2, kBandRows, srcBytes);
-    return roomy != 0 ? roomy : tallestKeptBand(f, squares, 1, kBandRows, srcBytes);
+    const std::uint32_t roomy = tallestKeptBand<2, kBandRows>(f, squares, srcBytes);
+    return roomy != 0 ? roomy : tallestKeptBand<1, kBandRows>(f, squares, srcBytes);
 }
 
 // The bands and swaths of a block taller or wider than one band and swath
@@ -152,22 +161,23 @@ ZR_INLINE constexpr Route plannedRoute(const Family& f, Squares squares, const B
     const bool pairs = squares == Squares::vectorPairs;
     const std::uint32_t squaresSwath = pairs ? kPairSwathColumns : kSwathColumns;
     if (b.width <= squaresSwath && b.height <= kBandRows)
-        return {Path::bands, squares, kBandRows, squaresSwath};
-    const std::uint32_t swath = b.dstApart % f.linePixels() == 0 ? squaresSwath
+        return route(Path::bands, squares, kBandRows, squaresSwath);
+    const std::uint32_t swath = (b.dstApart & (f.linePixels() - 1)) == 0 ? squaresSwath
         : squaresSwath < kPartLinesSwath                         ? squaresSwath
                                                                  : kPartLinesSwath;
     const std::uint32_t srcBytes = 2 * b.srcApart, dstBytes = 2 * b.dstApart;
     if (pairs && b.height > kBandRows && b.height <= kTallestPairBand
-        && (!f.dataCache() || cachesKeepRows(f, kTallestPairBand, srcBytes)))
-        return {Path::bands, squares, kTallestPairBand, swath};
+        && (!f.dataCache() || cachesKeepRows<kTallestPairBand>(f, srcBytes)))
+        return route(Path::bands, squares, kTallestPairBand, swath);
     if (!f.dataCache() || bandRowsKept(f, squares, b))
-        return {Path::bands, squares, kBandRows, swath};
-    if (f.writeAllocate() && cachesKeepRows(f, squaresSwath, dstBytes))
+        return route(Path::bands, squares, kBandRows, swath);
+    if (f.writeAllocate()
+        && (pairs ? cachesKeepRows<kPairSwathColumns>(f, dstBytes) : cachesKeepRows<kSwathColumns>(f, dstBytes)))
         if (const std::uint32_t rows = shorterBand(f, squares, b); rows != 0)
-            return {Path::bands, squares, rows, swath};
+            return route(Path::bands, squares, rows, swath);
     if (!f.stackBuffer)
-        return {Path::bands, squares, kBandRows, swath};
-    return {Path::buffered, squares, kBandRows, swath};
+        return route(Path::bands, squares, kBandRows, swath);
+    return route(Path::buffered, squares, kBandRows, swath);
 }
 
 // NEON's pairs, but where the caches keep the rows of a single square's
@@ -175,7 +185,7 @@ ZR_INLINE constexpr Route plannedRoute(const Family& f, Squares squares, const B
 // pairs would go through the buffer.
 ZR_INLINE constexpr bool singleSquaresStraight(const Family& f, const BlockShape& b)
 {
-    return f.writeAllocate() && !cachesKeepRows(f, squareRows(Squares::vectorPairs), 2 * b.srcApart)
+    return f.writeAllocate() && !cachesKeepRows<squareRows(Squares::vectorPairs)>(f, 2 * b.srcApart)
         && plannedRoute(f, Squares::vectors, b).path != Path::buffered;
 }
 
@@ -219,7 +229,7 @@ ZR_INLINE constexpr Route smallRoute(const Family& f, const BlockShape& b)
         return {Path::grid, Squares::vectors, 0, 0};
     if (f.vectors && b.width >= 4 && b.height >= 4)
         return {Path::grid, Squares::quads, 0, 0};
-    return {Path::small, smallSquares(f), kSmallRows, kSmallColumns};
+    return route(Path::small, smallSquares(f), kSmallRows, kSmallColumns);
 }
 
 // The route of a block whose positions are all distinct and that is not
@@ -228,6 +238,13 @@ ZR_INLINE constexpr Route smallRoute(const Family& f, const BlockShape& b)
 ZR_INLINE constexpr Route distinctRoute(const Family& f, const BlockShape& b)
 {
     return plannedRoute(f, widestSquares(f, b), b);
+}
+
+// Whether a block's route is planned (the last rule below): whether it
+// is neither in order nor small.
+ZR_INLINE constexpr bool routePlanned(const BlockShape& b)
+{
+    return !positionsCoincide(b) && !(b.width <= kSmallColumns && b.height <= kSmallRows);
 }
 
 // The route of a block, in order:

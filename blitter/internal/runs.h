@@ -101,24 +101,6 @@ ZR_INLINE void copyShortRun(Pixel16* dst, const Pixel16* src, std::uint32_t coun
     }
 }
 
-// A run of Count pixels, Count known: chunks of the widest move that fits,
-// the last reaching back over the one before it where they do not come out
-// even.
-template <bool Reversed, std::uint32_t Count> ZR_INLINE void copyRunOf(Pixel16* dst, const Pixel16* src)
-{
-    constexpr std::uint32_t kChunk = widestChunk(Count);
-    const auto chunkAt = [&](std::uint32_t at)
-        ZR_INLINE_LAMBDA { copyChunk<Reversed, kChunk>(dst + at, Reversed ? src - at : src + at); };
-    if constexpr (kChunk == 1) {
-        copyShortRun<Reversed, kShortRun / 2>(dst, src, Count);
-    } else {
-        unrolled([&](std::size_t i) ZR_INLINE_LAMBDA { chunkAt(std::uint32_t(i) * kChunk); },
-            std::make_index_sequence<Count / kChunk>());
-        if constexpr (Count % kChunk != 0)
-            chunkAt(Count - kChunk);
-    }
-}
-
 #if ZR_VECTOR_MOVES
 // The whole vectors of `count` pixels from `to` and `from` on: four per
 // turn of the loop, then one at a time; the pointers step through the run,
@@ -585,31 +567,213 @@ ZR_INLINE void copyRun(Pixel16* dst, const Pixel16* src, std::uint32_t count)
 // first pixel its first row reads and the step from one row's first pixel
 // read to the next: the source pitch, or for reversed rows its negation.
 
-// `height` rows of a width below kShortRun: chunks per row, with no loop
-// inside a row; by one function for any width, or written out for each.
+// Rows of a width below kShortRun, 1 or more, and `height` of them, 1 or
+// more. Where the
+// moves are single pixels or words (on ARM without vectors) they are one
+// sequence of a longest row's moves written out, entered at the move that
+// leaves the row's: the pointers are moved back by the moves skipped, so
+// that the offsets of those that run fall on the row, and each row ends in
+// a jump back to the entry. With vectors, a function for each number of
+// chunks, the last one reaching back to end the row.
+//
+// | moves                      | a row                                             |
+// |----------------------------|---------------------------------------------------|
+// | pixels (ARM before ARMv6,  | a load and a store a pixel, in assembly           |
+// |   Thumb-1)                 |                                                   |
+// | words at any pixel, in     | a load and a store a word (reversed: and a turn   |
+// |   Thumb-2                  | of its halves), the last one reaching back, in    |
+// |                            | assembly                                          |
+// | vectors                    | a few chunks of vectors, quads or words, the last |
+// |                            | reaching back                                     |
+// | otherwise                  | a chunk for each bit of the width                 |
+
+// The longest short row's moves, written out once.
+constexpr std::uint32_t kShortRowPixels = kShortRun - 1;
+
+#if ZR_ARM_STATE && !ZR_UNALIGNED_WORDS
+// In ARM state, each pixel two instructions at offsets from the moved-back
+// pointers: forwards from both, or reversed, backwards from the source's.
+template <bool Reversed>
+__attribute__((noinline)) void copyShortRows(
+    Pixel16* dst, Stride dstPitch, const Pixel16* src, Stride srcStep, std::uint32_t width, std::uint32_t height)
+{
+    constexpr std::uintptr_t kPixel = sizeof(Pixel16);
+    const std::uintptr_t skipped = (kShortRowPixels - width) * kPixel;
+    std::uintptr_t d = reinterpret_cast<std::uintptr_t>(dst) - skipped;
+    std::uintptr_t s = reinterpret_cast<std::uintptr_t>(src) + (Reversed ? skipped : 0 - skipped);
+    std::uintptr_t entry = 4 * skipped;   // two instructions of four bytes a pixel
+    std::uint32_t t, rows = height;
+    asm volatile("adr %[t], 1f\n\t"
+                 "add %[entry], %[entry], %[t]\n\t"
+                 "mov pc, %[entry]\n"
+                 "1:\n\t"
+                 ".set .Lzr_at, 0\n\t"
+                 ".rept %c[pixels]\n\t"
+                 ".if %c[reversed]\n\t"
+                 "ldrh %[t], [%[s], #-(.Lzr_at + 2)]\n\t"
+                 ".else\n\t"
+                 "ldrh %[t], [%[s], #.Lzr_at]\n\t"
+                 ".endif\n\t"
+                 "strh %[t], [%[d], #.Lzr_at]\n\t"
+                 ".set .Lzr_at, .Lzr_at + 2\n\t"
+                 ".endr\n\t"
+                 "add %[s], %[s], %[srcStep]\n\t"
+                 "add %[d], %[d], %[dstStep]\n\t"
+                 "subs %[rows], %[rows], #1\n\t"
+                 "movne pc, %[entry]"
+                 : [d] "+r"(d), [s] "+r"(s), [entry] "+r"(entry), [rows] "+r"(rows), [t] "=&r"(t)
+                 : [srcStep] "r"(srcStep * Stride(kPixel)), [dstStep] "r"(dstPitch * Stride(kPixel)),
+                 [pixels] "n"(kShortRowPixels), [reversed] "n"(Reversed)
+                 : "cc", "memory");
+}
+#elif ZR_THUMB1
+// In Thumb-1, whose loads take only offsets up from the pointer: reversed,
+// the source pointer moved back to below the longest row's last pixel
+// read, each pixel read at a falling offset from it.
+template <bool Reversed>
+__attribute__((noinline)) void copyShortRows(
+    Pixel16* dst, Stride dstPitch, const Pixel16* src, Stride srcStep, std::uint32_t width, std::uint32_t height)
+{
+    constexpr std::uintptr_t kPixel = sizeof(Pixel16);
+    const std::uintptr_t skipped = (kShortRowPixels - width) * kPixel;
+    std::uintptr_t d = reinterpret_cast<std::uintptr_t>(dst) - skipped;
+    std::uintptr_t s = reinterpret_cast<std::uintptr_t>(src)
+        + (Reversed ? skipped - kShortRowPixels * kPixel : 0 - skipped);
+    std::uintptr_t entry = 2 * skipped;   // two instructions of two bytes a pixel
+    std::uint32_t t, rows = height;
+    asm volatile("adr %[t], 1f\n\t"
+                 "add %[entry], %[t]\n\t"
+                 "mov pc, %[entry]\n\t"
+                 ".align 2\n"
+                 "1:\n\t"
+                 ".set .Lzr_at, 0\n\t"
+                 ".rept %c[pixels]\n\t"
+                 ".if %c[reversed]\n\t"
+                 "ldrh %[t], [%[s], #(2 * %c[pixels] - 2 - .Lzr_at)]\n\t"
+                 ".else\n\t"
+                 "ldrh %[t], [%[s], #.Lzr_at]\n\t"
+                 ".endif\n\t"
+                 "strh %[t], [%[d], #.Lzr_at]\n\t"
+                 ".set .Lzr_at, .Lzr_at + 2\n\t"
+                 ".endr\n\t"
+                 "add %[s], %[srcStep]\n\t"
+                 "add %[d], %[dstStep]\n\t"
+                 "sub %[rows], #1\n\t"
+                 "beq 2f\n\t"
+                 "mov pc, %[entry]\n"
+                 "2:"
+                 : [d] "+l"(d), [s] "+l"(s), [entry] "+l"(entry), [rows] "+l"(rows), [t] "=&l"(t)
+                 : [srcStep] "r"(srcStep * Stride(kPixel)), [dstStep] "r"(dstPitch * Stride(kPixel)),
+                 [pixels] "n"(kShortRowPixels), [reversed] "n"(Reversed)
+                 : "cc", "memory");
+}
+#elif ZR_THUMB2_WORD_STRIPS && !ZR_VECTOR_MOVES
+// In Thumb-2, on cores that load words at any pixel: a row of two pixels or
+// more as words, each two instructions of four bytes (reversed, a turn of
+// its halves between them), the last reaching back to end the row from an
+// offset held in a register; a row of one pixel by a loop of its own.
+template <bool Reversed>
+__attribute__((noinline)) void copyShortRows(
+    Pixel16* dst, Stride dstPitch, const Pixel16* src, Stride srcStep, std::uint32_t width, std::uint32_t height)
+{
+    if (width < 2) {
+        for (; height != 0; --height, dst += dstPitch, src += srcStep)
+            dst[0] = Reversed ? src[-1] : src[0];
+        return;
+    }
+    constexpr std::uintptr_t kPixel = sizeof(Pixel16);
+    constexpr std::uint32_t kWords = kShortRowPixels / 2;   // in the sequence; the last word is apart
+    const std::uintptr_t skipped = 4 * (kWords - (width - 1) / 2);
+    std::uintptr_t d = reinterpret_cast<std::uintptr_t>(dst) - skipped;
+    std::uintptr_t s = reinterpret_cast<std::uintptr_t>(src) + (Reversed ? skipped : 0 - skipped);
+    // the last word, at pixel width - 2 of the row
+    const std::uintptr_t lastDst = skipped + (width - 2) * kPixel;
+    const std::uintptr_t lastSrc = Reversed ? 0 - skipped - width * kPixel : lastDst;
+    std::uintptr_t entry = (Reversed ? 3 : 2) * skipped + 1;   // bytes into the sequence, Thumb
+    std::uint32_t t, rows = height;
+    asm volatile("adr.w %[t], 1f\n\t"
+                 "add %[entry], %[entry], %[t]\n\t"
+                 "bx %[entry]\n\t"
+                 ".align 2\n"
+                 "1:\n\t"
+                 ".set .Lzr_at, 0\n\t"
+                 ".rept %c[words]\n\t"
+                 ".if %c[reversed]\n\t"
+                 "ldr.w %[t], [%[s], #-(.Lzr_at + 4)]\n\t"
+                 "ror.w %[t], %[t], #16\n\t"
+                 ".else\n\t"
+                 "ldr.w %[t], [%[s], #.Lzr_at]\n\t"
+                 ".endif\n\t"
+                 "str.w %[t], [%[d], #.Lzr_at]\n\t"
+                 ".set .Lzr_at, .Lzr_at + 4\n\t"
+                 ".endr\n\t"
+                 "ldr %[t], [%[s], %[lastSrc]]\n\t"
+                 ".if %c[reversed]\n\t"
+                 "ror %[t], %[t], #16\n\t"
+                 ".endif\n\t"
+                 "str %[t], [%[d], %[lastDst]]\n\t"
+                 "add %[s], %[s], %[srcStep]\n\t"
+                 "add %[d], %[d], %[dstStep]\n\t"
+                 "subs %[rows], %[rows], #1\n\t"
+                 "it ne\n\t"
+                 "bxne %[entry]"
+                 : [d] "+r"(d), [s] "+r"(s), [entry] "+r"(entry), [rows] "+r"(rows), [t] "=&r"(t)
+                 : [lastDst] "r"(lastDst), [lastSrc] "r"(lastSrc), [srcStep] "r"(srcStep * Stride(kPixel)),
+                 [dstStep] "r"(dstPitch * Stride(kPixel)), [words] "n"(kWords), [reversed] "n"(Reversed)
+                 : "cc", "memory");
+}
+#elif ZR_VECTOR_MOVES
+// With vectors: Count chunks of Chunk pixels, a row of Chunk * (Count - 1)
+// to Chunk * Count pixels; the last chunk ends the row.
+template <bool Reversed, std::uint32_t Chunk, std::uint32_t Count>
+__attribute__((noinline)) void copyShortRowsInChunks(
+    Pixel16* dst, Stride dstPitch, const Pixel16* src, Stride srcStep, std::uint32_t width, std::uint32_t height)
+{
+    const std::uint32_t last = width - Chunk;
+    for (; height != 0; --height, dst += dstPitch, src += srcStep) {
+        unrolled([&](std::size_t i) ZR_INLINE_LAMBDA {
+            const std::uint32_t at = std::uint32_t(i) * Chunk;
+            copyChunk<Reversed, Chunk>(dst + at, Reversed ? src - at : src + at);
+        }, std::make_index_sequence<Count - 1>());
+        copyChunk<Reversed, Chunk>(dst + last, Reversed ? src - last : src + last);
+    }
+}
+
+// The chunks of a row's width, as few as cover it: vectors from eight
+// pixels on.
 template <bool Reversed>
 ZR_INLINE void copyShortRows(
     Pixel16* dst, Stride dstPitch, const Pixel16* src, Stride srcStep, std::uint32_t width, std::uint32_t height)
 {
-    Stride dstRow = 0;
-    for (std::uint32_t y = 0; y < height; ++y, src += srcStep, dstRow += dstPitch)
-        copyShortRun<Reversed, kShortRun / 2>(dst + dstRow, src, width);
+    if (width > 24)
+        copyShortRowsInChunks<Reversed, 8, 4>(dst, dstPitch, src, srcStep, width, height);
+    else if (width > 16)
+        copyShortRowsInChunks<Reversed, 8, 3>(dst, dstPitch, src, srcStep, width, height);
+    else if (width > 8)
+        copyShortRowsInChunks<Reversed, 8, 2>(dst, dstPitch, src, srcStep, width, height);
+    else if (width == 8)
+        copyShortRowsInChunks<Reversed, 8, 1>(dst, dstPitch, src, srcStep, width, height);
+    else if (width > 4)
+        copyShortRowsInChunks<Reversed, 4, 2>(dst, dstPitch, src, srcStep, width, height);
+    else if (width == 4)
+        copyShortRowsInChunks<Reversed, 4, 1>(dst, dstPitch, src, srcStep, width, height);
+    else if (width == 3)
+        copyShortRowsInChunks<Reversed, 2, 2>(dst, dstPitch, src, srcStep, width, height);
+    else if (width == 2)
+        copyShortRowsInChunks<Reversed, 2, 1>(dst, dstPitch, src, srcStep, width, height);
+    else
+        copyShortRowsInChunks<Reversed, 1, 1>(dst, dstPitch, src, srcStep, width, height);
 }
-
-template <bool Reversed, std::uint32_t Width>
-__attribute__((noinline)) void copyShortRowsOf(
-    Pixel16* dst, Stride dstPitch, const Pixel16* src, Stride srcStep, std::uint32_t height)
+#else
+// Elsewhere, each row a chunk for each bit of its width.
+template <bool Reversed>
+__attribute__((noinline)) void copyShortRows(
+    Pixel16* dst, Stride dstPitch, const Pixel16* src, Stride srcStep, std::uint32_t width, std::uint32_t height)
 {
-    Stride dstRow = 0;
-    for (std::uint32_t y = 0; y < height; ++y, src += srcStep, dstRow += dstPitch)
-        copyRunOf<Reversed, Width>(dst + dstRow, src);
+    for (; height != 0; --height, dst += dstPitch, src += srcStep)
+        copyShortRun<Reversed, kShortRun / 2>(dst, src, width);
 }
-
-using ShortRows = void (*)(Pixel16*, Stride, const Pixel16*, Stride, std::uint32_t);
-template <bool Reversed, class Widths> struct ShortRowsOfWidth;
-template <bool Reversed, std::uint32_t... W> struct ShortRowsOfWidth<Reversed, std::integer_sequence<std::uint32_t, W...>> {
-    static constexpr ShortRows kOf[] = {copyShortRowsOf<Reversed, W>...};
-};
+#endif
 
 // Row by row in increasing row order, which decides the result where rows
 // overlap (|dstPitch| < width); rows that follow each other without a gap
@@ -673,38 +837,25 @@ __attribute__((noinline)) void copyLongRows(
     copyRowsAsRuns<Reversed, false>(dst, dstPitch, src, srcStep, width, height);
 }
 
-// Short rows, where the build is for size: one function for every width.
-template <bool Reversed>
-__attribute__((noinline)) void copyShortRowsOfAnyWidth(
-    Pixel16* dst, Stride dstPitch, const Pixel16* src, Stride srcStep, std::uint32_t width, std::uint32_t height)
-{
-    copyShortRows<Reversed>(dst, dstPitch, src, srcStep, width, height);
-}
-
 // `height` rows of `width` pixels, rows `srcPitch` apart in the source, to
 // dst, straight or reversed (the last source row, right to left, into the
 // first destination row): short rows apart from the others, as chunks of
-// pixels without the set-up of the longer runs' moves, by a function for
-// their width picked from a table, but where the build is for size.
-// Inlined into its callers, so that a small rectangle's call goes straight
-// from there to its rows.
+// pixels without the set-up of the longer runs' moves. Inlined into its
+// callers, so that a small rectangle's call goes straight from there to its
+// rows.
 template <bool Reversed>
 ZR_INLINE void copyRows(Pixel16* dst, Stride dstPitch, const Pixel16* src, Stride srcPitch, std::uint32_t width,
     std::uint32_t height)
 {
-    if (Reversed) {
-        if (height == 0)
-            return;
+    if (width == 0 || height == 0)
+        return;
+    if (Reversed)
         src += srcPitch * Stride(height - 1) + Stride(width);
-    }
     const Stride srcStep = Reversed ? -srcPitch : srcPitch;
     if (width >= kShortRun || (dstPitch == Stride(width) && srcPitch == Stride(width)))
         copyLongRows<Reversed>(dst, dstPitch, src, srcStep, width, height);
-    else if constexpr (kOptimizedForSize)
-        copyShortRowsOfAnyWidth<Reversed>(dst, dstPitch, src, srcStep, width, height);
     else
-        ShortRowsOfWidth<Reversed, std::make_integer_sequence<std::uint32_t, kShortRun>>::kOf[width](
-            dst, dstPitch, src, srcStep, height);
+        copyShortRows<Reversed>(dst, dstPitch, src, srcStep, width, height);
 }
 
 }   // namespace

@@ -70,18 +70,8 @@ template <std::uint32_t Unit> Span alignedUnits(const Pixel16* base, std::uint32
 template <bool AnyPixel> struct WordSquaresAt {
     static constexpr std::uint32_t kColumns = 2;
     static constexpr std::uint32_t kRows = 2;
-    // A band's strips written out up to sixteen squares: 64 bytes of each
-    // destination row per visit, a whole line of every cache.
-    static constexpr std::uint32_t kBandRows = 32;
-    static constexpr std::uint32_t kTallestBand = kBandRows;
-    static constexpr std::uint32_t kTileColumns = 64;
     static constexpr bool kOverlappingRims = false;
-    static constexpr bool kStripsInAssembly = false;
-
-    static bool fits(Stride dstStride, Stride srcStride)
-    {
-        return AnyPixel ? kUnalignedWords : dstStride % 2 == 0 && srcStride % 2 == 0;
-    }
+    static constexpr bool kStripsInAssembly = ZR_THUMB2_WORD_STRIPS;
     static Span columns(const Pixel16* src, Stride, Stride, std::uint32_t width)
     {
         return unitsFrom<2>(AnyPixel ? 0 : firstAligned<2>(src), width);
@@ -104,6 +94,9 @@ template <bool AnyPixel> struct WordSquaresAt {
         storePair<AnyPixel>(dst, upper);
         storePair<AnyPixel>(dst + dstStride, lower);
     }
+
+    static void strips(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t columns,
+        std::uint32_t squares);
 };
 using WordSquares = WordSquaresAt<false>;
 using WordSquaresAnywhere = WordSquaresAt<true>;
@@ -118,9 +111,6 @@ using WordSquaresAnywhere = WordSquaresAt<true>;
 struct HalfwordSquares {
     static constexpr std::uint32_t kColumns = 2;
     static constexpr std::uint32_t kRows = 2;
-    static constexpr std::uint32_t kBandRows = 32;
-    static constexpr std::uint32_t kTallestBand = kBandRows;
-    static constexpr std::uint32_t kTileColumns = 64;
     static constexpr bool kOverlappingRims = false;
     static constexpr bool kStripsInAssembly = ZR_THUMB1 || (ZR_ARM_STATE && !kUnalignedWords);
 
@@ -136,48 +126,66 @@ struct HalfwordSquares {
         dst[dstStride + 1] = s;
     }
 
-    template <std::size_t N>
-    static void strips(
-        Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t columns);
+    static void strips(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t columns,
+        std::uint32_t squares);
 };
 
+// The strips below are one sequence of kStripSquares squares written out,
+// entered at the square that leaves the band's number of them: the
+// destination pointers are moved back by the squares skipped, so that the
+// offsets of the squares that run fall on the band's rows. One function then
+// serves every band height, and each strip ends in a jump back to the entry.
+constexpr std::uint32_t kStripSquares = 16;
+
 #if ZR_THUMB1
-// The strips of `columns` source columns by `N` squares of rows, in Thumb-1
-// assembly: per square four loads, the lower row's at offsets held in
-// registers, four stores at the square's offsets along both destination
-// rows and one step of the source pointer; per strip the steps to the next
-// one and the loop. GCC keeps neither enough low registers free for this
-// nor, at -Os, any high one: the code takes seven low registers, so that it
-// builds with a frame pointer too, and keeps the four values that the loop
-// only adds or compares in ip, r8, r10 and lr, which GCC saves around it
-// (not r9, which some platforms reserve); they come in three scratch
-// registers, the fourth is worked out. A conditional branch reaches 256
-// bytes back, thirteen squares: longer strips branch back unconditionally.
-// Addresses are integers here, so that the end of the last strip need not
-// point into a buffer. GCC's divided syntax, as its inline assembly takes
-// in Thumb-1.
-template <std::size_t N>
+// The strips of `columns` source columns by `squares` squares of rows, in
+// Thumb-1 assembly: per square four loads, the lower row's at offsets held
+// in registers, four stores at the square's offsets along both destination
+// rows and, but for the last, one step of the source pointer, nine
+// instructions in eighteen bytes; per strip the steps to the next one and
+// the jump back to the entry. GCC keeps neither enough low registers free for this nor, at -Os,
+// any high one: the code takes seven low registers, so that it builds with
+// a frame pointer too, and keeps the five values that the loop only adds,
+// compares or jumps to in ip, r8, r10, r11 and lr, which GCC saves around it
+// (not r9, which some platforms reserve); they come in scratch registers or
+// are worked out from the squares skipped. Addresses are
+// integers here, so that the moved-back pointers need not point into a
+// buffer. GCC's divided syntax, as its inline assembly takes in Thumb-1.
 void HalfwordSquares::strips(
-    Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t columns)
+    Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t columns, std::uint32_t squares)
 {
-    static_assert(N >= 1 && N <= 16, "offsets along a destination row reach 62 bytes");
     constexpr std::uintptr_t kPixel = sizeof(Pixel16);
     std::uintptr_t d = reinterpret_cast<std::uintptr_t>(dst);
     std::uintptr_t d2 = d + std::uintptr_t(dstStride) * kPixel;
     std::uintptr_t s = reinterpret_cast<std::uintptr_t>(src);
     const std::uintptr_t rowBytes = std::uintptr_t(srcStride) * kPixel;
     std::uintptr_t t = 2 * rowBytes;   // a square's rows
-    std::uintptr_t t2 = 2 * kPixel - (N - 1) * 2 * rowBytes;   // back up to the next strip
+    std::uintptr_t t2 = 2 * kPixel - (squares - 1) * t;   // back up to the next strip
     std::uintptr_t next = d + columns * (std::uintptr_t(dstStride) * kPixel);   // the end
+    std::uintptr_t skipped = kStripSquares - squares;
     asm volatile("mov ip, %[t]\n\t"
                  "mov r8, %[t2]\n\t"
+                 // the destination pointers moved back by the squares skipped, the end with them
+                 "lsl %[t2], %[skipped], #2\n\t"
+                 "sub %[d], %[t2]\n\t"
+                 "sub %[d2], %[t2]\n\t"
+                 "sub %[next], %[t2]\n\t"
                  "mov r10, %[next]\n\t"
+                 // the entry, 18 bytes a square skipped into the sequence
+                 "lsl %[t], %[skipped], #3\n\t"
+                 "add %[t], %[skipped]\n\t"
+                 "lsl %[t], %[t], #1\n\t"
+                 "adr %[t2], 1f\n\t"
+                 "add %[t], %[t2]\n\t"
+                 "mov r11, %[t]\n\t"
                  // the second pixel of a lower row
                  "add %[next], %[rowBytes], #2\n\t"
                  // from one strip's destination rows to the next
                  "sub %[t], %[d2], %[d]\n\t"
                  "lsl %[t], %[t], #1\n\t"
-                 "mov lr, %[t]\n"
+                 "mov lr, %[t]\n\t"
+                 "mov pc, r11\n\t"
+                 ".align 2\n"
                  "1:\n\t"
                  ".set .Lzr_offset, 0\n\t"
                  ".rept %c[squares]\n\t"
@@ -198,38 +206,38 @@ void HalfwordSquares::strips(
                  "add %[d], lr\n\t"
                  "add %[d2], lr\n\t"
                  "cmp %[d], r10\n\t"
-                 ".if %c[squares] <= 13\n\t"
-                 "bne 1b\n\t"
-                 ".else\n\t"
                  "beq 2f\n\t"
-                 "b 1b\n"
-                 "2:\n\t"
-                 ".endif"
-                 : [d] "+l"(d), [d2] "+l"(d2), [s] "+l"(s), [t] "+l"(t), [t2] "+l"(t2), [next] "+l"(next)
-                 : [rowBytes] "l"(rowBytes), [squares] "n"(N)
-                 : "r8", "r10", "ip", "lr", "cc", "memory");
+                 "mov pc, r11\n"
+                 "2:"
+                 : [d] "+l"(d), [d2] "+l"(d2), [s] "+l"(s), [t] "+l"(t), [t2] "+l"(t2), [next] "+l"(next),
+                 [skipped] "+l"(skipped)
+                 : [rowBytes] "l"(rowBytes), [squares] "n"(kStripSquares)
+                 : "r8", "r10", "r11", "ip", "lr", "cc", "memory");
 }
 #elif ZR_ARM_STATE
 // The same in ARM state: per source row of a square two loads, the second
 // stepping the source pointer to the next row, then the four stores at the
-// square's offsets along both destination rows; per strip the steps to the
-// next one and the loop.
-template <std::size_t N>
+// square's offsets along both destination rows, eight instructions in 32
+// bytes; per strip the steps to the next one and a conditional move of the
+// entry into the program counter.
 void HalfwordSquares::strips(
-    Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t columns)
+    Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t columns, std::uint32_t squares)
 {
-    static_assert(N >= 1 && N <= 32, "offsets along a destination row reach 255 bytes");
     constexpr std::uintptr_t kPixel = sizeof(Pixel16);
     const std::uintptr_t dstStrideBytes = std::uintptr_t(dstStride) * kPixel;
-    std::uintptr_t d = reinterpret_cast<std::uintptr_t>(dst);
+    std::uintptr_t d = reinterpret_cast<std::uintptr_t>(dst) - 4 * (kStripSquares - squares);
     std::uintptr_t d2 = d + dstStrideBytes;
     std::uintptr_t s = reinterpret_cast<std::uintptr_t>(src);
     const std::uintptr_t rowBytes = std::uintptr_t(srcStride) * kPixel;
-    const std::uintptr_t back = 2 * kPixel - 2 * N * rowBytes;   // to the next strip's first row
+    const std::uintptr_t back = 2 * kPixel - 2 * squares * rowBytes;   // to the next strip's first row
     const std::uintptr_t stripStep = 2 * dstStrideBytes;
     const std::uintptr_t end = d + columns * dstStrideBytes;
+    std::uintptr_t entry = 32 * (kStripSquares - squares);   // bytes into the sequence
     std::uint32_t p, q, r, t;
-    asm volatile("1:\n\t"
+    asm volatile("adr %[p], 1f\n\t"
+                 "add %[entry], %[entry], %[p]\n\t"
+                 "mov pc, %[entry]\n"
+                 "1:\n\t"
                  ".set .Lzr_offset, 0\n\t"
                  ".rept %c[squares]\n\t"
                  "ldrh %[q], [%[s], #2]\n\t"
@@ -246,13 +254,90 @@ void HalfwordSquares::strips(
                  "add %[d], %[d], %[stripStep]\n\t"
                  "add %[d2], %[d2], %[stripStep]\n\t"
                  "cmp %[d], %[end]\n\t"
-                 "bne 1b"
-                 : [d] "+r"(d), [d2] "+r"(d2), [s] "+r"(s), [p] "=&r"(p), [q] "=&r"(q), [r] "=&r"(r),
-                 [t] "=&r"(t)
+                 "movne pc, %[entry]"
+                 : [d] "+r"(d), [d2] "+r"(d2), [s] "+r"(s), [entry] "+r"(entry), [p] "=&r"(p), [q] "=&r"(q),
+                 [r] "=&r"(r), [t] "=&r"(t)
                  : [rowBytes] "r"(rowBytes), [back] "r"(back), [stripStep] "r"(stripStep), [end] "r"(end),
-                 [squares] "n"(N)
+                 [squares] "n"(kStripSquares)
                  : "cc", "memory");
 }
+#endif
+
+#if ZR_THUMB2_WORD_STRIPS
+// The strips of `columns` source columns by `squares` squares of rows, in
+// Thumb-2 assembly: per square the two source rows' words, a step of the
+// source pointer (but for the last square), the exchange of halves and the
+// two words stored at the square's offsets along both destination rows;
+// per strip the steps to the next one and the jump back to the entry. The
+// exchange takes two pack-halfword instructions where the core has them
+// (ARMv7-A, ARMv7E-M), three bit-field ones on the Cortex-M3: seven or
+// eight instructions a square, each in its 32-bit encoding so that every
+// square but the last takes the same bytes. Words at any pixel and at word
+// boundaries alike: the kinds differ only in where their squares start.
+// Upper row (p, q) in a, lower row (r, s) in b; afterwards (p, r) in a and
+// (q, s) in ZR_LOWER_ROW.
+#if defined(__ARM_FEATURE_DSP)
+#define ZR_EXCHANGE_HALVES                                                                                   \
+    "pkhtb.w %[c], %[b], %[a], asr #16\n\t"                                                                  \
+    "pkhbt.w %[a], %[a], %[b], lsl #16\n\t"
+#define ZR_LOWER_ROW "%[c]"
+#define ZR_SQUARE_BYTES 28
+#else
+#define ZR_EXCHANGE_HALVES                                                                                   \
+    "lsr.w %[c], %[a], #16\n\t"                                                                              \
+    "bfi %[a], %[b], #16, #16\n\t"                                                                           \
+    "bfi %[b], %[c], #0, #16\n\t"
+#define ZR_LOWER_ROW "%[b]"
+#define ZR_SQUARE_BYTES 32
+#endif
+template <bool AnyPixel>
+void WordSquaresAt<AnyPixel>::strips(
+    Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t columns, std::uint32_t squares)
+{
+    constexpr std::uintptr_t kPixel = sizeof(Pixel16);
+    const std::uintptr_t dstStrideBytes = std::uintptr_t(dstStride) * kPixel;
+    std::uintptr_t d = reinterpret_cast<std::uintptr_t>(dst) - 4 * (kStripSquares - squares);
+    std::uintptr_t d2 = d + dstStrideBytes;
+    std::uintptr_t s = reinterpret_cast<std::uintptr_t>(src);
+    const std::uintptr_t rowBytes = std::uintptr_t(srcStride) * kPixel;
+    const std::uintptr_t squareRows = 2 * rowBytes;
+    const std::uintptr_t back = 2 * kPixel - (squares - 1) * squareRows;   // to the next strip's first row
+    const std::uintptr_t stripStep = 2 * dstStrideBytes;
+    const std::uintptr_t end = d + columns * dstStrideBytes;
+    std::uintptr_t entry = ZR_SQUARE_BYTES * (kStripSquares - squares) + 1;   // bytes into the sequence, Thumb
+    std::uint32_t a, b, c;
+    asm volatile("adr.w %[a], 1f\n\t"
+                 "add.w %[entry], %[entry], %[a]\n\t"
+                 "bx %[entry]\n\t"
+                 ".align 2\n"
+                 "1:\n\t"
+                 ".set .Lzr_offset, 0\n\t"
+                 ".rept %c[squares]\n\t"
+                 "ldr.w %[a], [%[s]]\n\t"
+                 "ldr.w %[b], [%[s], %[rowBytes]]\n\t"
+                 ".if .Lzr_offset < 4 * (%c[squares] - 1)\n\t"
+                 "add.w %[s], %[s], %[squareRows]\n\t"
+                 ".endif\n\t"
+                 ZR_EXCHANGE_HALVES
+                 "str.w %[a], [%[d], #.Lzr_offset]\n\t"
+                 "str.w " ZR_LOWER_ROW ", [%[d2], #.Lzr_offset]\n\t"
+                 ".set .Lzr_offset, .Lzr_offset + 4\n\t"
+                 ".endr\n\t"
+                 "add %[s], %[s], %[back]\n\t"
+                 "add %[d], %[d], %[stripStep]\n\t"
+                 "add %[d2], %[d2], %[stripStep]\n\t"
+                 "cmp %[d], %[end]\n\t"
+                 "it ne\n\t"
+                 "bxne %[entry]"
+                 : [d] "+r"(d), [d2] "+r"(d2), [s] "+r"(s), [entry] "+r"(entry), [a] "=&r"(a), [b] "=&r"(b),
+                 [c] "=&r"(c)
+                 : [rowBytes] "r"(rowBytes), [squareRows] "r"(squareRows), [back] "r"(back),
+                 [stripStep] "r"(stripStep), [end] "r"(end), [squares] "n"(kStripSquares)
+                 : "cc", "memory");
+}
+#undef ZR_EXCHANGE_HALVES
+#undef ZR_LOWER_ROW
+#undef ZR_SQUARE_BYTES
 #endif
 
 #if ZR_VECTOR_MOVES

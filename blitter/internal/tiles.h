@@ -89,11 +89,16 @@ ZR_INLINE void transposeRun(Pixel16* dst, Stride dstStride, const Pixel16* src, 
         std::make_index_sequence<N>());
 }
 
+// The tallest band a route gives the squares of Kind.
+template <class Kind> constexpr std::uint32_t tallestBand()
+{
+    return Kind::kRows == squareRows(Squares::vectorPairs) ? kTallestPairBand : kBandRows;
+}
+
 // One band: `columns` source columns by `N` squares of rows, strip by strip,
-// each strip's squares written out, or by the kind's own code where it has
-// some. One out-of-line function per height, without a loop around the run,
-// so that the compiler keeps the run's addressing in registers instead of an
-// induction variable per source row.
+// each strip's squares written out. One out-of-line function per height,
+// without a loop around the run, so that the compiler keeps the run's
+// addressing in registers instead of an induction variable per source row.
 // A SrcStride other than 0 is the source pitch, known where the source is
 // the buffer, so that the rows' offsets become constants.
 template <class Kind, std::size_t N, Stride SrcStride = 0>
@@ -102,14 +107,10 @@ __attribute__((noinline)) void transposeBand(
 {
     if constexpr (SrcStride != 0)
         srcStride = SrcStride;
-    if constexpr (Kind::kStripsInAssembly)
-        Kind::template strips<N>(dst, dstStride, src, srcStride, columns);
-    else {
-        const Stride dstStripRows = Stride(Kind::kColumns) * dstStride;
-        Stride dstStrip = 0;
-        for (std::uint32_t x = 0; x < columns; x += Kind::kColumns, dstStrip += dstStripRows)
-            transposeRun<Kind, N>(dst + dstStrip, dstStride, src + x, srcStride);
-    }
+    const Stride dstStripRows = Stride(Kind::kColumns) * dstStride;
+    Stride dstStrip = 0;
+    for (std::uint32_t x = 0; x < columns; x += Kind::kColumns, dstStrip += dstStripRows)
+        transposeRun<Kind, N>(dst + dstStrip, dstStride, src + x, srcStride);
 }
 
 // The band function of each height, picked from a table rather than by a
@@ -120,10 +121,19 @@ template <class Kind, std::size_t... H> struct Bands<Kind, std::index_sequence<H
     static constexpr BandFunction kOfSquares[] = {transposeBand<Kind, H + 1>...};
 };
 
-// The tallest band a route gives the squares of Kind.
-template <class Kind> constexpr std::uint32_t tallestBand()
+// `columns` source columns by `squares` squares of rows: by the kind's
+// strips where it has them written out for every height, by the band
+// function of the height otherwise.
+template <class Kind>
+ZR_INLINE void transposeBandOf(
+    Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t columns, std::uint32_t squares)
 {
-    return Kind::kRows == squareRows(Squares::vectorPairs) ? kTallestPairBand : kBandRows;
+    if constexpr (Kind::kStripsInAssembly) {
+        Kind::strips(dst, dstStride, src, srcStride, columns, squares);
+    } else {
+        using Heights = std::make_index_sequence<tallestBand<Kind>() / Kind::kRows>;
+        Bands<Kind, Heights>::kOfSquares[squares - 1](dst, dstStride, src, srcStride, columns);
+    }
 }
 
 // Source columns [x, x + columns) by rows [y, y + rows) of the block, rows
@@ -132,9 +142,8 @@ template <class Kind>
 ZR_INLINE void transposeBandAt(
     const Block& b, std::uint32_t x, std::uint32_t columns, std::uint32_t y, std::uint32_t rows)
 {
-    using Heights = std::make_index_sequence<tallestBand<Kind>() / Kind::kRows>;
-    Bands<Kind, Heights>::kOfSquares[rows / Kind::kRows - 1](b.dst + Stride(x) * b.dstStride + y, b.dstStride,
-        b.src + Stride(y) * b.srcStride + x, b.srcStride, columns);
+    transposeBandOf<Kind>(b.dst + Stride(x) * b.dstStride + y, b.dstStride, b.src + Stride(y) * b.srcStride + x,
+        b.srcStride, columns, rows / Kind::kRows);
 }
 
 // Where the first of a run of spans from `begin` ends: at the first
@@ -265,8 +274,14 @@ template <class Kind> ZR_INLINE void transposeTiles(const Block& b, const Frame&
 
 // The block with a kind: its frame's tiles, and the rim columns either side:
 // single pixels, or with overlapping rims, one more tile a square wide.
-template <class Kind> __attribute__((noinline)) void walk(const Block& b, const Plan& plan)
+// It takes the block's values rather than a Block, which its callers would
+// have to store.
+template <class Kind>
+__attribute__((noinline)) void walk(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride,
+    std::uint32_t width, std::uint32_t height, std::uint32_t bandRows, std::uint32_t swathColumns)
 {
+    const Block b {dst, dstStride, src, srcStride, width, height};
+    const Plan plan {bandRows, swathColumns};
     const Frame frame = frameOf<Kind>(b);
     if constexpr (Kind::kOverlappingRims) {
         if (frame.columns.begin > 0)
@@ -309,6 +324,16 @@ __attribute__((noinline)) void fillBuffer(Pixel16* buffer, std::uint32_t first, 
         copyRun<false>(to, from, width);
 }
 
+// A whole block of the buffer, by one band of the buffer's constant pitch.
+template <class Kind> ZR_INLINE void transposeBufferBand(Pixel16* dst, Stride dstStride, const Pixel16* buffer)
+{
+    constexpr std::uint32_t kSquares = kBufferPixels / Kind::kRows;
+    if constexpr (Kind::kStripsInAssembly)
+        Kind::strips(dst, dstStride, buffer, kBufferPixels, kBufferPixels, kSquares);
+    else
+        transposeBand<Kind, kSquares, kBufferPixels>(dst, dstStride, buffer, kBufferPixels, kBufferPixels);
+}
+
 // The block through the buffer, in blocks of whole source lines and, where
 // destination rows are whole lines apart, of whole destination lines, the
 // first and the last of each row and column of blocks cut short at the
@@ -318,8 +343,11 @@ __attribute__((noinline)) void fillBuffer(Pixel16* buffer, std::uint32_t first, 
 // constant pitch, the others as blocks of their own. Column by column, each
 // from the top down, so that destination lines a block leaves part written
 // are still cached when the block below it completes them.
-template <class Kind> void transposeThroughBuffer(const Block& b)
+template <class Kind>
+__attribute__((noinline)) void transposeThroughBuffer(
+    Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t width, std::uint32_t height)
 {
+    const Block b {dst, dstStride, src, srcStride, width, height};
     alignas(64) Pixel16 buffer[kBufferPixels * kBufferPixels];
     const Spans columns {0, firstSpanEnd<1>(b.src, 0, kBufferPixels, kBufferPixels), b.width, kBufferPixels};
     // Where the source pitch is odd, every other row lies at the other place
@@ -341,8 +369,7 @@ template <class Kind> void transposeThroughBuffer(const Block& b)
             const Frame frame = frameOf<Kind>(buffered);
             if (frame.columns.end - frame.columns.begin == kBufferPixels
                 && frame.rows.end - frame.rows.begin == kBufferPixels)
-                transposeBand<Kind, kBufferPixels / Kind::kRows, kBufferPixels>(
-                    block.dst, block.dstStride, buffer, kBufferPixels, kBufferPixels);
+                transposeBufferBand<Kind>(block.dst, block.dstStride, buffer);
             else
                 transposeBufferedPart(buffered.dst, buffered.dstStride, buffered.src, buffered.srcStride, blockColumns,
                     blockRows);
@@ -356,8 +383,10 @@ using SmallSquares = std::conditional_t<kUnalignedWords, WordSquaresAnywhere, Ha
 // A block within one band and one swath of 2 x 2 squares, in squares that
 // start at its first pixel: one band of them, and its last column and row
 // where its width and height are odd. No plan, and the least set-up.
-ZR_INLINE void transposeSmall(const Block& b)
+__attribute__((noinline)) void transposeSmall(
+    Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t width, std::uint32_t height)
 {
+    const Block b {dst, dstStride, src, srcStride, width, height};
     const std::uint32_t columns = b.width / 2 * 2, rows = b.height / 2 * 2;
     if (columns != b.width)
         copyColumn(b, columns);
@@ -429,41 +458,45 @@ template <typename F> ZR_INLINE void withPlannedSquares(Squares squares, F f)
         f(HalfwordSquares {});
 }
 
-// The block's bands and swaths, or its route through the buffer.
-ZR_INLINE void followPlannedRoute(const Route& route, const Block& b)
+// The block's bands and swaths, or its route through the buffer. These
+// and the functions of the other paths take the block's values rather than
+// a Block, which their callers would have to store.
+ZR_INLINE void followPlannedRoute(const Route& route, Pixel16* dst, Stride dstStride, const Pixel16* src,
+    Stride srcStride, std::uint32_t width, std::uint32_t height)
 {
     withPlannedSquares(route.squares, [&](auto kind) ZR_INLINE_LAMBDA {
         using Kind = decltype(kind);
         if constexpr (kBuildFamily.dataCache())
             if (route.path == Path::buffered) {
-                transposeThroughBuffer<Kind>(b);
+                transposeThroughBuffer<Kind>(dst, dstStride, src, srcStride, width, height);
                 return;
             }
-        walk<Kind>(b, {route.bandRows, route.swathColumns});
+        walk<Kind>(dst, dstStride, src, srcStride, width, height, route.bandRows, route.swathColumns);
     });
 }
 
 // Each path's code, as the table at the top of this file gives it.
-ZR_INLINE void followRoute(const Route& route, const Block& b)
+ZR_INLINE void followRoute(const Route& route, Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride,
+    std::uint32_t width, std::uint32_t height)
 {
     if (route.path == Path::inOrder) {
-        transposeInOrder(b.dst, b.dstStride, b.src, b.srcStride, b.width, b.height);
+        transposeInOrder(dst, dstStride, src, srcStride, width, height);
         return;
     }
     if (route.path == Path::small) {
-        transposeSmall(b);
+        transposeSmall(dst, dstStride, src, srcStride, width, height);
         return;
     }
 #if ZR_VECTOR_MOVES
     if (route.path == Path::grid) {
         if (route.squares == Squares::vectors)
-            transposeGrid<VectorSquares>(b.dst, b.dstStride, b.src, b.srcStride, b.width, b.height);
+            transposeGrid<VectorSquares>(dst, dstStride, src, srcStride, width, height);
         else
-            transposeGrid<QuadSquares>(b.dst, b.dstStride, b.src, b.srcStride, b.width, b.height);
+            transposeGrid<QuadSquares>(dst, dstStride, src, srcStride, width, height);
         return;
     }
 #endif
-    followPlannedRoute(route, b);
+    followPlannedRoute(route, dst, dstStride, src, srcStride, width, height);
 }
 
 constexpr BlockShape shapeOf(Stride dstStride, Stride srcStride, std::uint32_t width, std::uint32_t height)
@@ -476,8 +509,18 @@ constexpr BlockShape shapeOf(Stride dstStride, Stride srcStride, std::uint32_t w
 __attribute__((noinline)) void transposeBufferedPart(
     Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t width, std::uint32_t height)
 {
-    followPlannedRoute(distinctRoute(kBuildFamily, shapeOf(dstStride, srcStride, width, height)),
-        {dst, dstStride, src, srcStride, width, height});
+    followPlannedRoute(distinctRoute(kBuildFamily, shapeOf(dstStride, srcStride, width, height)), dst, dstStride,
+        src, srcStride, width, height);
+}
+
+// A block whose route is planned, routed out of line: the plan's tests
+// need registers that the calls of small blocks would otherwise save.
+__attribute__((noinline)) void transposePlanned(
+    Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t width, std::uint32_t height)
+{
+    const BlockShape shape = shapeOf(dstStride, srcStride, width, height);
+    if (routePlanned(shape))
+        followPlannedRoute(chooseRoute(kBuildFamily, shape), dst, dstStride, src, srcStride, width, height);
 }
 
 // dst[x * dstStride + y] = src[y * srcStride + x] for 0 <= x < width and
@@ -487,8 +530,11 @@ __attribute__((noinline)) void transposeBufferedPart(
 ZR_INLINE void transposeBlock(
     Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t width, std::uint32_t height)
 {
-    followRoute(chooseRoute(kBuildFamily, shapeOf(dstStride, srcStride, width, height)),
-        {dst, dstStride, src, srcStride, width, height});
+    const BlockShape shape = shapeOf(dstStride, srcStride, width, height);
+    if (routePlanned(shape))
+        transposePlanned(dst, dstStride, src, srcStride, width, height);
+    else
+        followRoute(chooseRoute(kBuildFamily, shape), dst, dstStride, src, srcStride, width, height);
 }
 
 }   // namespace
