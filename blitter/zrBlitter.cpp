@@ -2,7 +2,7 @@
 #include "zrBlitterC.h"
 
 #include "internal/runs.h"
-#include "internal/tiles.h"
+#include "internal/walk.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,9 +10,11 @@
 
 // The layers, from the top: blit's dispatch and the quarter-turn tiling
 // here; straight and reversed rows (internal/runs.h); the transpose that
-// both quarter turns come down to, tile by tile (internal/tiles.h); its
-// kernels per target (internal/squares.h); and the moves of pixels, words
-// and vectors they are built from (internal/moves.h).
+// both quarter turns come down to, its route (internal/route.h, from the
+// families of cores in internal/families.h) and the code that follows it
+// (internal/walk.h); its kernels per target (internal/squares.h); and the
+// moves of pixels, words and vectors they are built from
+// (internal/moves.h).
 
 namespace {
 

@@ -22,7 +22,8 @@
 // | kArmv7m      | ARMv7-M, ARMv7E-M: Cortex-M3,  | none                             | words at any pixel       |
 // |              |   M4                           |                                  |                          |
 // | kCortexM7    | the same, for a Cortex-M7      | Cortex-M7                        | words at any pixel       |
-// | kX86         | x86 with SSE2                  | an 8-way level-1 cache           | vectors                  |
+// | kX86         | x86 with SSE2                  | a level-1 cache of 4 KiB ways,   | vectors                  |
+// |              |                                | timed                            |                          |
 // | kX86Scalar   | x86 without SSE2               | the same                         | words at any pixel       |
 // | kOther       | anything else                  | the same                         | words or halfwords       |
 //
@@ -109,6 +110,9 @@ struct Family {
     ScalarSquares scalar;
     bool vectors;   // 8 x 8 and 4 x 4 squares in vector registers
     bool vectorPairs;   // 8 x 16 blocks of two vector squares (NEON)
+    // Planned by what runs fastest on the cores, which can be timed, rather
+    // than by the caches' counts (x86).
+    bool timed = false;
     // Build options, the same for every family: one kind of word squares
     // where the build is for size, and whether the stack buffer may be used.
     bool forSize = false;
@@ -150,7 +154,7 @@ constexpr Family kArmv7aNeon {"ARMv7-A with NEON", {kCortexA7, kCortexM7Cache, k
 constexpr Family kArmv6m {"ARMv6-M", {}, 0, ScalarSquares::halfwordStrips, false, false};
 constexpr Family kArmv7m {"ARMv7-M", {}, 0, ScalarSquares::wordsAnywhere, false, false};
 constexpr Family kCortexM7 {"Cortex-M7", {kCortexM7Cache}, 1, ScalarSquares::wordsAnywhere, false, false};
-constexpr Family kX86 {"x86 with SSE2", {kX86Level1}, 1, ScalarSquares::wordsAnywhere, true, false};
+constexpr Family kX86 {"x86 with SSE2", {kX86Level1}, 1, ScalarSquares::wordsAnywhere, true, false, true};
 constexpr Family kX86Scalar {"x86 without SSE2", {kX86Level1}, 1, ScalarSquares::wordsAnywhere, false, false};
 constexpr Family kOther {"other", {kX86Level1}, 1, ScalarSquares::wordsOrHalfwords, false, false};
 

@@ -1,8 +1,9 @@
 #pragma once
 
 // The route of a transpose: which way a block goes, decided once per call
-// by chooseRoute from the block's shape and the family of cores that run the
-// build (families.h). Everything after it only follows the route (tiles.h).
+// by chooseRoute (at the end of this file) from the block's shape and the
+// family of cores that run the build (families.h). Everything after it only
+// follows the route (walk.h).
 //
 // Words, as this folder uses them:
 //
@@ -10,6 +11,7 @@
 // |--------|----------------------------------------------------------------------|
 // | block  | what one call transposes: `width` source columns by `height` source |
 // |        | rows, as a block turn gets it (a blit's tiles each come down to one) |
+// | tile   | the caller's: blit cuts its source into tiles, each a block          |
 // | square | the fixed part of a block that a kernel moves through registers:    |
 // |        | 2 x 2, 4 x 4, 8 x 8, or a pair of 8 x 8 one below the other          |
 // | strip  | a square's columns down a band                                       |
@@ -20,25 +22,32 @@
 // | rim    | the columns and rows around the body                                 |
 // | grid   | squares laid from a block's first pixel, the last column and row of  |
 // |        | them moved back to end at its edges, overlapping the ones before     |
-// | buffer | a block's parts copied onto the stack and transposed out of it       |
+// | buffer | part of a block on the stack, copied in and transposed out, or      |
+// |        | transposed in and copied out                                         |
 // | line   | a line of a data cache                                               |
 
+#include "attributes.h"
 #include "families.h"
 
 #include <cstdint>
 
 namespace {
 
-// The two kinds of a route: which way the block goes, and with which squares.
+// The two halves of a route: which way the block goes, and with which
+// squares.
 enum class Path : std::uint8_t {
-    inOrder,   // pixel by pixel in the defined order: turned positions coincide
+    pixels,   // pixel by pixel, source rows in order: where turned positions coincide, or a side is too
+              // short for squares
     small,   // one band of 2 x 2 squares, and the odd column and row
     grid,   // a grid of squares
     bands,   // swaths of bands of squares, with the rims
-    buffered,   // parts of the block copied into the stack buffer, and bands out of it
+    buffered,   // blocks of 32 x 32 copied into a 2 KiB buffer on the stack, and a band out of each
+    runs,   // tiles of `bandRows` x `swathColumns` transposed into a buffer on the stack by squares
+            // taken across the source rows, each of its rows copied out as one run of a destination row
 };
 
 enum class Squares : std::uint8_t {
+    none,   // pixels
     halfwords,   // 2 x 2, a pixel at a time
     words,   // 2 x 2, words at word boundaries
     wordsAnywhere,   // 2 x 2, words at any even address
@@ -53,7 +62,8 @@ struct BlockShape {
     std::uint32_t width, height, dstApart, srcApart;
 };
 
-// Four bytes, which a call passes and returns in one register.
+// Four bytes, which a call passes and returns in one register. For the
+// runs, the band is the tile's rows and the swath its columns.
 struct Route {
     Path path;
     Squares squares;
@@ -66,16 +76,16 @@ struct Route {
     }
 };
 
-ZR_INLINE constexpr Route route(Path path, Squares squares, std::uint32_t bandRows, std::uint32_t swathColumns)
+ZR_INLINE constexpr Route route(Path path, Squares squares, std::uint32_t bandRows = 0, std::uint32_t swathColumns = 0)
 {
     return {path, squares, std::uint8_t(bandRows), std::uint8_t(swathColumns)};
 }
 
 // A block no wider and no taller than this is small: one band and one
-// swath of 2 x 2 squares, taken with no plan.
+// swath, taken with no plan.
 constexpr std::uint32_t kSmallColumns = 64, kSmallRows = 32;
 
-// The bands and swaths the squares' strips are written out for.
+// The bands and swaths that a plan takes, but for the two below.
 constexpr std::uint32_t kBandRows = 32;
 constexpr std::uint32_t kSwathColumns = 64;
 // NEON's pairs: swaths twice as wide, and a display driver's band of up to
@@ -89,6 +99,12 @@ constexpr std::uint32_t kTallestPairBand = 64;
 // the band below it in swaths this wide, where those of twice as many rows,
 // and the source lines that a band of them reads, do not all stay.
 constexpr std::uint32_t kPartLinesSwath = 64;
+// x86: bands of 128 rows where destination rows crowd a few sets, each
+// visit to a destination row then writing four lines in four sets; tiles of
+// 128 x 128 pixels for the runs, a 32 KiB buffer, each destination row of a
+// tile written as one run of 256 bytes.
+constexpr std::uint32_t kCrowdedBandRows = 128;
+constexpr std::uint32_t kRunTileRows = 128, kRunTileColumns = 128;
 
 ZR_INLINE constexpr std::uint32_t squareRows(Squares squares)
 {
@@ -101,6 +117,15 @@ ZR_INLINE constexpr bool positionsCoincide(const BlockShape& b)
 {
     return b.width >= 2 && b.dstApart < b.height;
 }
+
+ZR_INLINE constexpr bool isSmall(const BlockShape& b)
+{
+    return b.width <= kSmallColumns && b.height <= kSmallRows;
+}
+
+// ---------------------------------------------------------------------------
+// Cores counted for their caches (every family but x86): bands planned so
+// that the caches keep what a band and a swath need.
 
 // The tallest band of `squares`, no taller than `Tallest` and halving,
 // whose source rows the caches keep, `Slack` times over; 0 where not even
@@ -138,21 +163,20 @@ ZR_INLINE constexpr std::uint32_t shorterBand(const Family& f, Squares squares, 
     return roomy != 0 ? roomy : tallestKeptBand<1, kBandRows>(f, squares, srcBytes);
 }
 
-// The bands and swaths of a block taller or wider than one band and swath
-// of its squares, planned for the caches:
+// The bands and swaths of a block for the caches:
 //
-// | the caches                                          | route                             |
+// | the block and the caches                            | route                             |
 // |-----------------------------------------------------|-----------------------------------|
-// | keep the source rows of a block of pairs taller     | the block as one band             |
-// |   than a band and no taller than 64 rows            |                                   |
-// | none, or they keep a band's source rows (or the     | whole bands                       |
-// |   block's, where it is shorter)                     |                                   |
-// | fill a line on a store miss and keep a swath's      | the tallest shorter band whose    |
-// |   destination rows, but not the band's source rows  | source rows they keep             |
-// | none of these, or the stack buffer is off           | blocks of 32 x 32 through a 2 KiB |
-// |                                                     | buffer on the stack: each source  |
-// |                                                     | line read once into it, each      |
-// |                                                     | destination line written whole    |
+// | one band and one swath                              | that band                         |
+// | pairs, taller than a band, no taller than 64 rows,  | the block as one band             |
+// |   whose source rows the caches keep                 |                                   |
+// | no caches, or they keep a band's source rows (or    | whole bands                       |
+// |   the block's, where it is shorter)                 |                                   |
+// | every cache fills a line on a store miss and keeps  | the tallest shorter band whose    |
+// |   a swath's destination rows, but not the band's    | source rows they keep             |
+// |   source rows                                       |                                   |
+// | none of these, and the stack buffer is on           | the buffer                        |
+// | none of these                                       | whole bands                       |
 //
 // Swaths are at most kPartLinesSwath wide where destination rows are not
 // whole lines apart.
@@ -162,9 +186,8 @@ ZR_INLINE constexpr Route plannedRoute(const Family& f, Squares squares, const B
     const std::uint32_t squaresSwath = pairs ? kPairSwathColumns : kSwathColumns;
     if (b.width <= squaresSwath && b.height <= kBandRows)
         return route(Path::bands, squares, kBandRows, squaresSwath);
-    const std::uint32_t swath = (b.dstApart & (f.linePixels() - 1)) == 0 ? squaresSwath
-        : squaresSwath < kPartLinesSwath                         ? squaresSwath
-                                                                 : kPartLinesSwath;
+    const bool wholeLinesApart = (b.dstApart & (f.linePixels() - 1)) == 0;
+    const std::uint32_t swath = wholeLinesApart || squaresSwath < kPartLinesSwath ? squaresSwath : kPartLinesSwath;
     const std::uint32_t srcBytes = 2 * b.srcApart, dstBytes = 2 * b.dstApart;
     if (pairs && b.height > kBandRows && b.height <= kTallestPairBand
         && (!f.dataCache() || cachesKeepRows<kTallestPairBand>(f, srcBytes)))
@@ -175,9 +198,7 @@ ZR_INLINE constexpr Route plannedRoute(const Family& f, Squares squares, const B
         && (pairs ? cachesKeepRows<kPairSwathColumns>(f, dstBytes) : cachesKeepRows<kSwathColumns>(f, dstBytes)))
         if (const std::uint32_t rows = shorterBand(f, squares, b); rows != 0)
             return route(Path::bands, squares, rows, swath);
-    if (!f.stackBuffer)
-        return route(Path::bands, squares, kBandRows, swath);
-    return route(Path::buffered, squares, kBandRows, swath);
+    return route(f.stackBuffer ? Path::buffered : Path::bands, squares, kBandRows, swath);
 }
 
 // NEON's pairs, but where the caches keep the rows of a single square's
@@ -193,15 +214,11 @@ ZR_INLINE constexpr bool singleSquaresStraight(const Family& f, const BlockShape
 ZR_INLINE constexpr Squares scalarSquares(const Family& f, const BlockShape& b)
 {
     const bool evenPitches = b.dstApart % 2 == 0 && b.srcApart % 2 == 0;
-    switch (f.scalar) {
-    case ScalarSquares::halfwordStrips:
+    if (f.scalar == ScalarSquares::halfwordStrips)
         return Squares::halfwords;
-    case ScalarSquares::wordsAnywhere:
+    if (f.scalar == ScalarSquares::wordsAnywhere)
         return evenPitches && !f.forSize ? Squares::words : Squares::wordsAnywhere;
-    case ScalarSquares::wordsOrHalfwords:
-        return evenPitches ? Squares::words : Squares::halfwords;
-    }
-    return Squares::halfwords;
+    return evenPitches ? Squares::words : Squares::halfwords;
 }
 
 // The squares of a small block's one band.
@@ -210,58 +227,71 @@ ZR_INLINE constexpr Squares smallSquares(const Family& f)
     return f.scalar == ScalarSquares::wordsAnywhere ? Squares::wordsAnywhere : Squares::halfwords;
 }
 
-// The widest squares that fit a block that is not small: NEON's pairs
-// (but see singleSquaresStraight), vectors, or the family's 2 x 2 ones.
-ZR_INLINE constexpr Squares widestSquares(const Family& f, const BlockShape& b)
+// ---------------------------------------------------------------------------
+// x86, timed: where rows lie a multiple of 2 KiB apart, or a few pixels off
+// one, a block's rows crowd one or two sets of the level-1 cache, and an
+// out-of-order core queues its misses there; rows a multiple of 1 KiB apart
+// crowd four.
+
+// Whether rows `apart` pixels apart fall into a level-1 set every
+// `Period` bytes, taken to the nearest line.
+template <std::uint32_t Period> ZR_INLINE constexpr bool crowdEvery(const Family& f, std::uint32_t apart)
 {
-    if (f.vectorPairs && b.width >= 8 && b.height >= 16 && !singleSquaresStraight(f, b))
-        return Squares::vectorPairs;
-    if (f.vectors && b.width >= 8 && b.height >= 8)
-        return Squares::vectors;
-    return scalarSquares(f, b);
+    const std::uint32_t lineBytes = 2 * f.linePixels();
+    return ((2 * apart + lineBytes / 2) & (Period - 1) & ~(lineBytes - 1)) == 0;
 }
 
-// A small block needs no plan: a grid of vector squares where they fit,
-// one band of 2 x 2 squares otherwise.
-ZR_INLINE constexpr Route smallRoute(const Family& f, const BlockShape& b)
+// | the rows                                         | route                          |
+// |--------------------------------------------------|--------------------------------|
+// | source rows crowd two sets or fewer              | runs                           |
+// | destination rows do, and source rows four        | runs                           |
+// | destination rows crowd two sets or fewer         | bands of 128 rows              |
+// | the rest                                         | bands of 32 rows               |
+ZR_INLINE constexpr Route timedRoute(const Family& f, const BlockShape& b)
 {
-    if (f.vectors && b.width >= 8 && b.height >= 8)
-        return {Path::grid, Squares::vectors, 0, 0};
-    if (f.vectors && b.width >= 4 && b.height >= 4)
-        return {Path::grid, Squares::quads, 0, 0};
-    return route(Path::small, smallSquares(f), kSmallRows, kSmallColumns);
+    const bool srcCrowded = crowdEvery<2048>(f, b.srcApart), dstCrowded = crowdEvery<2048>(f, b.dstApart);
+    if (srcCrowded || (dstCrowded && crowdEvery<1024>(f, b.srcApart)))
+        return route(Path::runs, Squares::vectors, kRunTileRows, kRunTileColumns);
+    return route(Path::bands, Squares::vectors, dstCrowded ? kCrowdedBandRows : kBandRows, kSwathColumns);
 }
 
-// The route of a block whose positions are all distinct and that is not
-// small: the widest squares, planned. Parts of a block turned out of the
-// buffer take this route too.
-ZR_INLINE constexpr Route distinctRoute(const Family& f, const BlockShape& b)
-{
-    return plannedRoute(f, widestSquares(f, b), b);
-}
+// ---------------------------------------------------------------------------
 
-// Whether a block's route is planned (the last rule below): whether it
-// is neither in order nor small.
-ZR_INLINE constexpr bool routePlanned(const BlockShape& b)
+// Whether a block's route is planned, out of a small block's reach: a
+// block that is neither in order, nor small, nor too thin for vectors.
+ZR_INLINE constexpr bool routePlanned(const Family& f, const BlockShape& b)
 {
-    return !positionsCoincide(b) && !(b.width <= kSmallColumns && b.height <= kSmallRows);
+    return !positionsCoincide(b) && !isSmall(b) && !(f.vectors && (b.width < 8 || b.height < 8));
 }
 
 // The route of a block, in order:
 //
 // | the block                                    | route                               |
 // |----------------------------------------------|-------------------------------------|
-// | turned positions coincide                    | in order                            |
-// | no wider than 64 and no taller than 32       | small (smallRoute)                  |
-// | the rest                                     | the widest squares, planned         |
-// |                                              | (widestSquares, plannedRoute)       |
+// | turned positions coincide                    | pixels                              |
+// | with vectors: a side under 4                 | pixels                              |
+// | with vectors: a side under 8                 | a grid of 4 x 4 squares             |
+// | small                                        | with vectors, a grid of 8 x 8       |
+// |                                              | squares; otherwise small            |
+// | x86                                          | timedRoute                          |
+// | with NEON's pairs: 16 rows or more, but see  | pairs, planned (plannedRoute)       |
+// |   singleSquaresStraight                      |                                     |
+// | with vectors                                 | 8 x 8 squares, planned              |
+// | the rest                                     | the family's 2 x 2 squares, planned |
 ZR_INLINE constexpr Route chooseRoute(const Family& f, const BlockShape& b)
 {
-    if (positionsCoincide(b))
-        return {Path::inOrder, Squares::halfwords, 0, 0};
-    if (b.width <= kSmallColumns && b.height <= kSmallRows)
-        return smallRoute(f, b);
-    return distinctRoute(f, b);
+    if (positionsCoincide(b) || (f.vectors && (b.width < 4 || b.height < 4)))
+        return route(Path::pixels, Squares::none);
+    if (f.vectors && (b.width < 8 || b.height < 8))
+        return route(Path::grid, Squares::quads);
+    if (isSmall(b))
+        return f.vectors ? route(Path::grid, Squares::vectors)
+                         : route(Path::small, smallSquares(f), kSmallRows, kSmallColumns);
+    if (f.timed)
+        return timedRoute(f, b);
+    if (f.vectorPairs && b.height >= 16 && !singleSquaresStraight(f, b))
+        return plannedRoute(f, Squares::vectorPairs, b);
+    return plannedRoute(f, f.vectors ? Squares::vectors : scalarSquares(f, b), b);
 }
 
 }   // namespace

@@ -1,16 +1,18 @@
 #pragma once
 
 // Squares, the kernels of the transpose: each kind moves a fixed block of
-// source columns and rows into place through registers, says which columns
-// and rows of a block it can take, and how the traversal above it is shaped
-// (see tiles.h). Which kinds a target has depends on its moves.
+// source columns and rows into place through registers, a square at a time
+// or, in assembly, a strip at a time, and says which columns and rows of a
+// block its squares can take (its body). Which kinds a build has depends on
+// its moves; the route (route.h) picks among them.
 
 #include "moves.h"
+#include "route.h"
 
 namespace {
 
-// A span of rows or columns.
-struct Span {
+// A range [begin, end) of rows or columns.
+struct Range {
     std::uint32_t begin, end;
 };
 
@@ -28,7 +30,7 @@ template <std::uint32_t Unit> std::uint32_t firstAligned(const Pixel16* base)
     return std::uint32_t((Unit - pixelIndex(base) % Unit) % Unit);
 }
 // From pixel `first` of `count`, as many whole units of `Unit` pixels as fit.
-template <std::uint32_t Unit> Span unitsFrom(std::uint32_t first, std::uint32_t count)
+template <std::uint32_t Unit> Range unitsFrom(std::uint32_t first, std::uint32_t count)
 {
     if (count <= first)
         return {count, count};
@@ -36,47 +38,47 @@ template <std::uint32_t Unit> Span unitsFrom(std::uint32_t first, std::uint32_t 
 }
 // From the first of `count` pixels from `base` whose address is a multiple of
 // `Unit` pixels, as many whole units as fit.
-template <std::uint32_t Unit> Span alignedUnits(const Pixel16* base, std::uint32_t count)
+template <std::uint32_t Unit> Range alignedUnits(const Pixel16* base, std::uint32_t count)
 {
     return unitsFrom<Unit>(firstAligned<Unit>(base), count);
 }
 
 // A kind moves a square of `kColumns` source columns by `kRows` source rows
-// through registers (`square`). The traversal (tiles.h) walks a block in
-// strips of a square's columns down bands of rows, one band of a tile at a
-// time, each band's strips written out for every height up to `kBandRows`,
-// or up to `kTallestBand` for a block no taller than that, in tiles of
-// `kTileColumns`. A kind takes the rows and columns of a block that its
-// `columns` and `rows` pick; the rims around them go to single pixels,
-// or with `kOverlappingRims` to squares that overlap their neighbours,
-// writing some pixels twice.
+// through registers (`square`), or, with `kStripsInAssembly`, whole strips
+// of a band (`strips`). Its squares take the columns and rows of a block
+// that `bodyColumns` and `bodyRows` pick; the rims around them go to single
+// pixels, or with `kOverlappingRims` to squares that overlap their
+// neighbours, writing some pixels twice. `kSquares` names it in a route.
 //
-// | kind              | square   | where                                                     |
-// |-------------------|----------|-----------------------------------------------------------|
-// | WordSquares       | 2 x 2    | both pitches even                                         |
-// | WordSquares-      | 2 x 2    | a pitch odd, on cores that take a word at any even        |
-// |   Anywhere        |          | address                                                   |
-// | HalfwordSquares   | 2 x 2    | a pitch odd, on the other cores; and Thumb-1, always      |
-// | QuadSquares       | 4 x 4    | SSE2 and NEON, small blocks of 4 rows and columns or more |
-// | VectorSquares     | 8 x 8    | SSE2 and NEON, blocks of 8 rows or more                   |
-// | VectorSquarePairs | 8 x 16   | NEON, blocks of 16 rows or more                           |
+// | kind              | square | moves                                                        |
+// |-------------------|--------|--------------------------------------------------------------|
+// | WordSquares       | 2 x 2  | words at word boundaries; in Thumb-2, strips in assembly     |
+// | WordSquares-      | 2 x 2  | words at any even address; in Thumb-2, the same strips       |
+// |   Anywhere        |        |                                                              |
+// | HalfwordSquares   | 2 x 2  | pixels; in Thumb-1 and in ARM code before ARMv6, strips in   |
+// |                   |        | assembly                                                     |
+// | QuadSquares       | 4 x 4  | four 64-bit vectors                                          |
+// | VectorSquares     | 8 x 8  | eight 128-bit vectors                                        |
+// | VectorSquarePairs | 8 x 16 | two vector squares, a call of its own (NEON)                 |
 
-// 2 x 2 squares as pairs of words: two loads, four ALU operations and two
+// 2 x 2 squares as pairs of words: two loads, the exchange of halves and two
 // stores for four pixels. With both pitches even, a column that starts a
 // source word does so in every row and a row that starts a destination
 // word does so in every turned row, and the squares start there. With
 // AnyPixel, where a pitch is odd, the core takes words at any even address
 // and the squares start at the block's first pixel.
 template <bool AnyPixel> struct WordSquaresAt {
+    static constexpr Squares kSquares = AnyPixel ? Squares::wordsAnywhere : Squares::words;
     static constexpr std::uint32_t kColumns = 2;
     static constexpr std::uint32_t kRows = 2;
     static constexpr bool kOverlappingRims = false;
     static constexpr bool kStripsInAssembly = ZR_THUMB2_WORD_STRIPS;
-    static Span columns(const Pixel16* src, Stride, Stride, std::uint32_t width)
+
+    static Range bodyColumns(const Pixel16* src, std::uint32_t width)
     {
         return unitsFrom<2>(AnyPixel ? 0 : firstAligned<2>(src), width);
     }
-    static Span rows(const Pixel16* dst, Stride, Stride, std::uint32_t height)
+    static Range bodyRows(const Pixel16* dst, std::uint32_t height)
     {
         return unitsFrom<2>(AnyPixel ? 0 : firstAligned<2>(dst), height);
     }
@@ -109,13 +111,14 @@ using WordSquaresAnywhere = WordSquaresAt<true>;
 // GCC spills the addresses of a strip's rows, and they serve every block,
 // whatever its alignment.
 struct HalfwordSquares {
+    static constexpr Squares kSquares = Squares::halfwords;
     static constexpr std::uint32_t kColumns = 2;
     static constexpr std::uint32_t kRows = 2;
     static constexpr bool kOverlappingRims = false;
     static constexpr bool kStripsInAssembly = ZR_THUMB1 || (ZR_ARM_STATE && !kUnalignedWords);
 
-    static Span columns(const Pixel16*, Stride, Stride, std::uint32_t width) { return unitsFrom<2>(0, width); }
-    static Span rows(const Pixel16*, Stride, Stride, std::uint32_t height) { return unitsFrom<2>(0, height); }
+    static Range bodyColumns(const Pixel16*, std::uint32_t width) { return unitsFrom<2>(0, width); }
+    static Range bodyRows(const Pixel16*, std::uint32_t height) { return unitsFrom<2>(0, height); }
 
     ZR_INLINE static void square(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride)
     {
@@ -151,9 +154,16 @@ constexpr std::uint32_t kStripSquares = 16;
 // are worked out from the squares skipped. Addresses are
 // integers here, so that the moved-back pointers need not point into a
 // buffer. GCC's divided syntax, as its inline assembly takes in Thumb-1.
+// The squares are written out sixteen times in the text rather than by the
+// assembler's repetition, so that GCC, which counts the statements of
+// inline assembly, knows its length: a Thumb-1 conditional branch around it
+// reaches 256 bytes.
+#define ZR_TWICE(text) text text
+#define ZR_SIXTEEN_TIMES(text) ZR_TWICE(ZR_TWICE(ZR_TWICE(ZR_TWICE(text))))
 void HalfwordSquares::strips(
     Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t columns, std::uint32_t squares)
 {
+    static_assert(kStripSquares == 16, "the squares written out");
     constexpr std::uintptr_t kPixel = sizeof(Pixel16);
     std::uintptr_t d = reinterpret_cast<std::uintptr_t>(dst);
     std::uintptr_t d2 = d + std::uintptr_t(dstStride) * kPixel;
@@ -188,20 +198,18 @@ void HalfwordSquares::strips(
                  ".align 2\n"
                  "1:\n\t"
                  ".set .Lzr_offset, 0\n\t"
-                 ".rept %c[squares]\n\t"
-                 "ldrh %[t], [%[s], #0]\n\t"
-                 "ldrh %[t2], [%[s], #2]\n\t"
-                 "strh %[t], [%[d], #.Lzr_offset]\n\t"
-                 "strh %[t2], [%[d2], #.Lzr_offset]\n\t"
-                 "ldrh %[t], [%[s], %[rowBytes]]\n\t"
-                 "ldrh %[t2], [%[s], %[next]]\n\t"
-                 "strh %[t], [%[d], #.Lzr_offset + 2]\n\t"
-                 "strh %[t2], [%[d2], #.Lzr_offset + 2]\n\t"
-                 ".set .Lzr_offset, .Lzr_offset + 4\n\t"
-                 ".if .Lzr_offset < 4 * %c[squares]\n\t"
-                 "add %[s], ip\n\t"
-                 ".endif\n\t"
-                 ".endr\n\t"
+                 ZR_SIXTEEN_TIMES("ldrh %[t], [%[s], #0]\n\t"
+                                  "ldrh %[t2], [%[s], #2]\n\t"
+                                  "strh %[t], [%[d], #.Lzr_offset]\n\t"
+                                  "strh %[t2], [%[d2], #.Lzr_offset]\n\t"
+                                  "ldrh %[t], [%[s], %[rowBytes]]\n\t"
+                                  "ldrh %[t2], [%[s], %[next]]\n\t"
+                                  "strh %[t], [%[d], #.Lzr_offset + 2]\n\t"
+                                  "strh %[t2], [%[d2], #.Lzr_offset + 2]\n\t"
+                                  ".set .Lzr_offset, .Lzr_offset + 4\n\t"
+                                  ".if .Lzr_offset < 4 * %c[squares]\n\t"
+                                  "add %[s], ip\n\t"
+                                  ".endif\n\t")
                  "add %[s], r8\n\t"
                  "add %[d], lr\n\t"
                  "add %[d2], lr\n\t"
@@ -214,6 +222,8 @@ void HalfwordSquares::strips(
                  : [rowBytes] "l"(rowBytes), [squares] "n"(kStripSquares)
                  : "r8", "r10", "r11", "ip", "lr", "cc", "memory");
 }
+#undef ZR_SIXTEEN_TIMES
+#undef ZR_TWICE
 #elif ZR_ARM_STATE
 // The same in ARM state: per source row of a square two loads, the second
 // stepping the source pointer to the next row, then the four stores at the
@@ -344,6 +354,7 @@ void WordSquaresAt<AnyPixel>::strips(
 // 4 x 4 squares through vector registers, at any alignment: for blocks of
 // four rows and columns or more that are too small for the squares below.
 struct QuadSquares {
+    static constexpr Squares kSquares = Squares::quads;
     static constexpr std::uint32_t kColumns = 4;
     static constexpr std::uint32_t kRows = 4;
 
@@ -357,20 +368,17 @@ struct QuadSquares {
 // 16-byte boundaries of the source; the rims take squares that overlap
 // them.
 struct VectorSquares {
+    static constexpr Squares kSquares = Squares::vectors;
     static constexpr std::uint32_t kColumns = 8;
     static constexpr std::uint32_t kRows = 8;
-    static constexpr std::uint32_t kBandRows = 32;
-    static constexpr std::uint32_t kTallestBand = kBandRows;
-    static constexpr std::uint32_t kTileColumns = 64;
     static constexpr bool kOverlappingRims = true;
     static constexpr bool kStripsInAssembly = false;
-    using Edge = VectorSquares;
 
-    static Span columns(const Pixel16* src, Stride, Stride, std::uint32_t width)
+    static Range bodyColumns(const Pixel16* src, std::uint32_t width)
     {
         return alignedUnits<8>(src, width);
     }
-    static Span rows(const Pixel16*, Stride, Stride, std::uint32_t height) { return unitsFrom<8>(0, height); }
+    static Range bodyRows(const Pixel16*, std::uint32_t height) { return unitsFrom<8>(0, height); }
 
     ZR_INLINE static void square(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride)
     {
@@ -412,20 +420,11 @@ __attribute__((noinline)) void transposeSquarePair(
 }
 
 struct VectorSquarePairs {
+    static constexpr Squares kSquares = Squares::vectorPairs;
     static constexpr std::uint32_t kColumns = 8;
     static constexpr std::uint32_t kRows = 16;
-    // 64 bytes of each destination row per visit, a Cortex-A line and two
-    // ARM9 lines, in two calls written out per strip: a loop counting them
-    // would cost more instructions than the calls' own set-up.
-    static constexpr std::uint32_t kBandRows = 32;
-    // A display driver's band of up to 64 rows goes as one band, where the
-    // caches keep its source rows: two bands would leave part-written lines
-    // for each other wherever it starts off a destination line.
-    static constexpr std::uint32_t kTallestBand = 64;
-    static constexpr std::uint32_t kTileColumns = 128;
     static constexpr bool kOverlappingRims = true;
     static constexpr bool kStripsInAssembly = false;
-    using Edge = VectorSquares;   // rims of eight rows or fewer
 
     // Strips start on 16-byte boundaries of the source and, in blocks of
     // more than four pairs, on destination lines, so that each destination
@@ -433,11 +432,8 @@ struct VectorSquarePairs {
     // driver's bands are, start at their first row, since starting on a
     // line would add edge squares at either end, in passes of their own
     // whose part-written lines the pairs must find still cached.
-    static Span columns(const Pixel16* src, Stride, Stride, std::uint32_t width)
-    {
-        return alignedUnits<8>(src, width);
-    }
-    static Span rows(const Pixel16* dst, Stride, Stride, std::uint32_t height)
+    static Range bodyColumns(const Pixel16* src, std::uint32_t width) { return alignedUnits<8>(src, width); }
+    static Range bodyRows(const Pixel16* dst, std::uint32_t height)
     {
         return unitsFrom<kRows>(height <= 4 * kRows ? 0 : firstAligned<kRows>(dst), height);
     }

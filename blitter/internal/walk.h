@@ -1,0 +1,657 @@
+#pragma once
+
+// The transpose dst[x * dstStride + y] = src[y * srcStride + x], with signed
+// strides, that both quarter turns come down to: each block follows the
+// route that chooseRoute (route.h) gives it, and the functions here only
+// carry it out. transposeBlock, at the end of this file, is the entry.
+//
+// | path     | code                                                                 |
+// |----------|----------------------------------------------------------------------|
+// | pixels   | transposePixels: a loop over the source rows in order                |
+// | small    | transposeSmall: one band of 2 x 2 squares, and the odd column and    |
+// |          | row                                                                  |
+// | grid     | transposeGrid: squares on a grid, column by column                  |
+// | bands    | walkBands: swath by swath, each from the top down, band by band,    |
+// |          | each band strip by strip (transposeBand), the rims in the same pass |
+// | buffered | transposeThroughBuffer: each block of 32 x 32 copied into the       |
+// |          | buffer, then one band of it out                                      |
+// | runs     | transposeIntoRuns: each tile transposed into the buffer, then each   |
+// |          | of its rows copied out as one run                                    |
+
+#include "route.h"
+#include "runs.h"
+#include "squares.h"
+
+#include <algorithm>
+
+namespace {
+
+// A block to transpose: `width` source columns by `height` source rows.
+struct Block {
+    Pixel16* dst;
+    Stride dstStride;
+    const Pixel16* src;
+    Stride srcStride;
+    std::uint32_t width, height;
+
+    // The `columns` x `rows` pixels from source column x and row y on.
+    Block part(std::uint32_t x, std::uint32_t y, std::uint32_t columns, std::uint32_t rows) const
+    {
+        return {dst + Stride(x) * dstStride + y, dstStride, src + Stride(y) * srcStride + x, srcStride, columns,
+            rows};
+    }
+};
+
+// dst[i * dstStep] = src[i * srcStep] for i < count: a source column into a
+// destination row, or a source row into a destination column.
+ZR_INLINE void copyStrided(Pixel16* dst, Stride dstStep, const Pixel16* src, Stride srcStep, std::uint32_t count)
+{
+    Stride d = 0, s = 0;
+    for (std::uint32_t i = 0; i < count; ++i, d += dstStep, s += srcStep)
+        dst[d] = src[s];
+}
+
+// Source column x of the block into destination row x.
+ZR_INLINE void copyColumn(const Block& b, std::uint32_t x)
+{
+    copyStrided(b.dst + Stride(x) * b.dstStride, 1, b.src + x, b.srcStride, b.height);
+}
+
+// Source columns [x, x + columns) of source row y into destination column y.
+ZR_INLINE void copyRow(const Block& b, std::uint32_t x, std::uint32_t columns, std::uint32_t y)
+{
+    copyStrided(b.dst + Stride(x) * b.dstStride + y, b.dstStride, b.src + Stride(y) * b.srcStride + x, 1, columns);
+}
+
+// ---------------------------------------------------------------------------
+// Bands.
+
+// The tallest band that a route gives the squares of Kind.
+template <class Kind> constexpr std::uint32_t tallestBand()
+{
+    if (Kind::kSquares == Squares::vectorPairs)
+        return kTallestPairBand;
+    if (Kind::kSquares == Squares::vectors && kBuildFamily.timed)
+        return kCrowdedBandRows;
+    return kBandRows;
+}
+
+// How many squares of a strip the compiler may work out the addresses of
+// ahead: it holds one per source row, and spills them past what the
+// registers take. Twelve at -Os on 32-bit ARM, and any number where it steps
+// the pointer itself.
+constexpr std::size_t kSquaresAddressedAhead = kOptimizedForSize ? 12 : SIZE_MAX;
+
+// Square K of a strip of N, and the step of the source pointer down to the
+// next: each square done before the next is loaded, so that its data and
+// the pointers stay in registers. The pointer is kept opaque to the
+// compiler where the strip has more squares than kSquaresAddressedAhead.
+template <class Kind, std::size_t K, std::size_t N>
+ZR_INLINE void squareOfStrip(Pixel16* dst, Stride dstStride, const Pixel16*& src, Stride srcStride)
+{
+    Kind::square(dst + K * Kind::kRows, dstStride, src, srcStride);
+    if constexpr (K + 1 < N) {
+        src += Stride(Kind::kRows) * srcStride;
+        if constexpr (N > kSquaresAddressedAhead)
+            launder(src);
+    }
+}
+
+// One band of N squares, N known, and a SrcStride other than 0 the source's
+// pitch where it is known too: the buffer's, whose rows' offsets then
+// become constants. One function per height, without a loop around the
+// strip's squares, so that the compiler keeps their addressing in registers
+// instead of an induction variable per source row.
+template <class Kind, std::size_t N, Stride SrcStride>
+__attribute__((noinline)) void transposeFixedBand(
+    Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t columns)
+{
+    if constexpr (SrcStride != 0)
+        srcStride = SrcStride;
+    const Stride dstStripRows = Stride(Kind::kColumns) * dstStride;
+    Stride dstStrip = 0;
+    for (std::uint32_t x = 0; x < columns; x += Kind::kColumns, dstStrip += dstStripRows) {
+        const Pixel16* s = src + x;
+        unrolled([&](auto k) ZR_INLINE_LAMBDA { squareOfStrip<Kind, k, N>(dst + dstStrip, dstStride, s, srcStride); },
+            std::make_index_sequence<N>());
+    }
+}
+
+template <std::size_t K> using At = std::integral_constant<std::size_t, K>;
+
+// The squares of a strip from square First on, of the kMostSquares that
+// the sequence of Kind has: one case of a switch a square skipped, each
+// falling through to the next, so that one function serves every height.
+// The destination pointer is the strip's, moved back by the squares
+// skipped.
+template <class Kind>
+ZR_INLINE void stripFrom(
+    std::uint32_t skipped, Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride)
+{
+    constexpr std::size_t kMost = tallestBand<Kind>() / Kind::kRows;
+    static_assert(kMost <= 16, "a case a square");
+    const auto square = [&](auto k) ZR_INLINE_LAMBDA {
+        if constexpr (k < kMost)
+            squareOfStrip<Kind, k, kMost>(dst, dstStride, src, srcStride);
+    };
+    switch (skipped) {
+    case 0: square(At<0> {}); [[fallthrough]];
+    case 1: square(At<1> {}); [[fallthrough]];
+    case 2: square(At<2> {}); [[fallthrough]];
+    case 3: square(At<3> {}); [[fallthrough]];
+    case 4: square(At<4> {}); [[fallthrough]];
+    case 5: square(At<5> {}); [[fallthrough]];
+    case 6: square(At<6> {}); [[fallthrough]];
+    case 7: square(At<7> {}); [[fallthrough]];
+    case 8: square(At<8> {}); [[fallthrough]];
+    case 9: square(At<9> {}); [[fallthrough]];
+    case 10: square(At<10> {}); [[fallthrough]];
+    case 11: square(At<11> {}); [[fallthrough]];
+    case 12: square(At<12> {}); [[fallthrough]];
+    case 13: square(At<13> {}); [[fallthrough]];
+    case 14: square(At<14> {}); [[fallthrough]];
+    case 15: square(At<15> {}); break;
+    default: __builtin_unreachable();
+    }
+}
+
+// The band function of each height up to Kind's tallest, of Fixed N
+// squares, picked from a table rather than by a switch, which Thumb-1
+// builds lower to a call of a libgcc helper.
+using FixedBand = void (*)(Pixel16*, Stride, const Pixel16*, Stride, std::uint32_t);
+template <class Kind, class Heights> struct FixedBands;
+template <class Kind, std::size_t... H> struct FixedBands<Kind, std::index_sequence<H...>> {
+    static constexpr FixedBand kOfSquares[] = {transposeFixedBand<Kind, H + 1, 0>...};
+};
+
+// The strips of a kind in C++ are written out for each height where a band
+// has at most this many squares (vector squares and pairs, in bands of up
+// to 32 and 64 rows), so that the compiler keeps each height's addressing
+// in registers; taller bands take one sequence entered by a switch, which
+// costs a jump a strip.
+constexpr std::uint32_t kMostFixedBands = 4;
+
+// One band of a kind whose strips are one sequence entered by a switch.
+template <class Kind>
+__attribute__((noinline)) void transposeBandFrom(
+    Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t columns, std::uint32_t squares)
+{
+    const std::uint32_t skipped = tallestBand<Kind>() / Kind::kRows - squares;
+    const Stride back = Stride(skipped) * Kind::kRows;   // the squares skipped, along a destination row
+    const Stride dstStripRows = Stride(Kind::kColumns) * dstStride;
+    Stride dstStrip = -back;
+    for (std::uint32_t x = 0; x < columns; x += Kind::kColumns, dstStrip += dstStripRows)
+        stripFrom<Kind>(skipped, dst + dstStrip, dstStride, src + x, srcStride);
+}
+
+// One band: `columns` source columns by `squares` squares of rows, strip by
+// strip: by the kind's strips in assembly where it has them, by the
+// function of the band's height, or by one sequence entered by a switch.
+// Each is a call of its own.
+template <class Kind>
+ZR_INLINE void transposeBand(
+    Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t columns, std::uint32_t squares)
+{
+    constexpr std::uint32_t kMost = tallestBand<Kind>() / Kind::kRows;
+    if constexpr (Kind::kStripsInAssembly)
+        Kind::strips(dst, dstStride, src, srcStride, columns, squares);
+    else if constexpr (kMost <= kMostFixedBands)
+        FixedBands<Kind, std::make_index_sequence<kMost>>::kOfSquares[squares - 1](dst, dstStride, src, srcStride,
+            columns);
+    else
+        transposeBandFrom<Kind>(dst, dstStride, src, srcStride, columns, squares);
+}
+
+// Source columns [x, x + columns) by rows [y, y + rows) of the block, rows
+// a multiple of the kind's and no more than its tallest band.
+template <class Kind>
+ZR_INLINE void transposeBandAt(
+    const Block& b, std::uint32_t x, std::uint32_t columns, std::uint32_t y, std::uint32_t rows)
+{
+    transposeBand<Kind>(b.dst + Stride(x) * b.dstStride + y, b.dstStride, b.src + Stride(y) * b.srcStride + x,
+        b.srcStride, columns, rows / Kind::kRows);
+}
+
+// ---------------------------------------------------------------------------
+// Ranges of columns and rows, cut where lines start.
+
+// Where the first of a run of ranges from `begin` ends: at the first
+// boundary of `boundary` pixels of `base` after `begin`, where a whole
+// number of `Granularity` pixels reaches it; `period` pixels on otherwise
+// (`begin` on a boundary, or off the units that reach one, where a shorter
+// first range would only add a range). `boundary` and `Granularity` are
+// powers of two, the boundary no smaller, so that masks do the arithmetic.
+template <std::uint32_t Granularity>
+std::uint32_t firstRangeEnd(const Pixel16* base, std::uint32_t begin, std::uint32_t boundary, std::uint32_t period)
+{
+    static_assert((Granularity & (Granularity - 1)) == 0, "a power of two");
+    const std::uint32_t past = std::uint32_t(pixelIndex(base) + begin) & (boundary - 1);
+    const std::uint32_t toBoundary = boundary - past;
+    const bool reached = past != 0 && (toBoundary & (Granularity - 1)) == 0;
+    return begin + (reached ? toBoundary : period);
+}
+
+// Ranges from `begin` to `end`: the first up to `firstEnd`, the others
+// `length` long, the last cut short at `end`.
+struct Ranges {
+    std::uint32_t begin, firstEnd, end, length;
+};
+
+// Calls f(begin, count) for each range in order.
+template <typename F> ZR_INLINE void forEachRange(const Ranges& ranges, F f)
+{
+    for (std::uint32_t begin = ranges.begin, end = ranges.firstEnd; begin < ranges.end;
+         begin = end, end += ranges.length)
+        f(begin, (end < ranges.end ? end : ranges.end) - begin);
+}
+
+// ---------------------------------------------------------------------------
+// The walk: swaths of bands, and the rims around the body.
+
+// The bands and swath width of a walk.
+struct Plan {
+    std::uint32_t bandRows, swathColumns;
+};
+
+// Where bands start: on multiples of the largest power of two of pixels
+// that is no more than the band or a destination line, so that bands split
+// destination lines alike and a band of a line's height fills whole ones.
+constexpr std::uint32_t bandBoundary(std::uint32_t bandRows)
+{
+    std::uint32_t boundary = kBuildFamily.linePixels();
+    while (boundary > bandRows)
+        boundary /= 2;
+    return boundary;
+}
+
+// The columns and rows of a block that the kind's squares take.
+struct Body {
+    Range columns, rows;
+};
+template <class Kind> Body bodyOf(const Block& b)
+{
+    return {Kind::bodyColumns(b.src, b.width), Kind::bodyRows(b.dst, b.height)};
+}
+
+// The squares of the rows that overlap the body's first or last: the
+// kind's, but for pairs, whose rims of eight rows or fewer take single
+// vector squares.
+template <class Kind> struct RimSquares {
+    using type = Kind;
+};
+#if defined(__ARM_NEON)
+template <> struct RimSquares<VectorSquarePairs> {
+    using type = VectorSquares;
+};
+#endif
+
+// The rows above and below the body's, in source columns [x, x + columns):
+// single pixels, or with vectors squares that reach over the body's first
+// or last rows, the rim's squares where the rim is no taller than one.
+template <class Kind>
+ZR_INLINE void transposeRimRows(const Block& b, const Range& rows, std::uint32_t x, std::uint32_t columns)
+{
+    if constexpr (Kind::kOverlappingRims) {
+        using Rim = typename RimSquares<Kind>::type;
+        const auto rim = [&](std::uint32_t rimRows, bool top) ZR_INLINE_LAMBDA {
+            if (rimRows <= Rim::kRows)
+                transposeBandAt<Rim>(b, x, columns, top ? 0 : b.height - Rim::kRows, Rim::kRows);
+            else
+                transposeBandAt<Kind>(b, x, columns, top ? 0 : b.height - Kind::kRows, Kind::kRows);
+        };
+        if (rows.begin > 0)
+            rim(rows.begin, true);
+        if (rows.end < b.height)
+            rim(b.height - rows.end, false);
+    } else {
+        for (std::uint32_t y = 0; y < rows.begin; ++y)
+            copyRow(b, x, columns, y);
+        for (std::uint32_t y = rows.end; y < b.height; ++y)
+            copyRow(b, x, columns, y);
+    }
+}
+
+// Source columns [x, x + columns) of the body's rows, band by band from the
+// top, bands after the first starting on destination lines, with the rim
+// rows above and below them.
+template <class Kind>
+void walkSwath(const Block& b, const Range& rows, std::uint32_t bandRows, std::uint32_t x, std::uint32_t columns)
+{
+    transposeRimRows<Kind>(b, rows, x, columns);
+    const std::uint32_t height = rows.end - rows.begin;
+    if (height <= bandRows) {
+        if (height != 0)
+            transposeBandAt<Kind>(b, x, columns, rows.begin, height);
+        return;
+    }
+    const Ranges bands {rows.begin, firstRangeEnd<Kind::kRows>(b.dst, rows.begin, bandBoundary(bandRows), bandRows),
+        rows.end, bandRows};
+    forEachRange(bands, [&](std::uint32_t y, std::uint32_t bandRows) ZR_INLINE_LAMBDA {
+        transposeBandAt<Kind>(b, x, columns, y, bandRows);
+    });
+}
+
+// The body's columns swath by swath, swaths after the first starting on
+// source lines so that no two read the same line.
+template <class Kind> ZR_INLINE void walkSwaths(const Block& b, const Body& body, const Plan& plan)
+{
+    const std::uint32_t width = body.columns.end - body.columns.begin;
+    if (width <= plan.swathColumns) {
+        if (width != 0)
+            walkSwath<Kind>(b, body.rows, plan.bandRows, body.columns.begin, width);
+        return;
+    }
+    const Ranges swaths {body.columns.begin,
+        firstRangeEnd<Kind::kColumns>(b.src, body.columns.begin, kBuildFamily.linePixels(), plan.swathColumns),
+        body.columns.end, plan.swathColumns};
+    forEachRange(swaths, [&](std::uint32_t x, std::uint32_t columns)
+                             ZR_INLINE_LAMBDA { walkSwath<Kind>(b, body.rows, plan.bandRows, x, columns); });
+}
+
+// The block's body swath by swath, and the rim columns either side: single
+// pixels, or with vectors one more swath a square wide.
+template <class Kind>
+__attribute__((noinline)) void walkBands(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride,
+    std::uint32_t width, std::uint32_t height, std::uint32_t bandRows, std::uint32_t swathColumns)
+{
+    const Block b {dst, dstStride, src, srcStride, width, height};
+    const Plan plan {bandRows, swathColumns};
+    const Body body = bodyOf<Kind>(b);
+    if constexpr (Kind::kOverlappingRims) {
+        if (body.columns.begin > 0)
+            walkSwath<Kind>(b, body.rows, plan.bandRows, 0, Kind::kColumns);
+        walkSwaths<Kind>(b, body, plan);
+        if (body.columns.end < b.width)
+            walkSwath<Kind>(b, body.rows, plan.bandRows, b.width - Kind::kColumns, Kind::kColumns);
+    } else {
+        for (std::uint32_t x = 0; x < body.columns.begin; ++x)
+            copyColumn(b, x);
+        walkSwaths<Kind>(b, body, plan);
+        for (std::uint32_t x = body.columns.end; x < b.width; ++x)
+            copyColumn(b, x);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Small blocks, grids and pixels.
+
+// 2 x 2 squares at any pixel, for small blocks (see squares.h).
+using SmallSquares = std::conditional_t<kUnalignedWords, WordSquaresAnywhere, HalfwordSquares>;
+
+// A block within one band and one swath of 2 x 2 squares, in squares that
+// start at its first pixel: one band of them, and its last column and row
+// where its width and height are odd. No plan, and the least set-up.
+template <class Kind>
+__attribute__((noinline)) void transposeSmall(
+    Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t width, std::uint32_t height)
+{
+    const Block b {dst, dstStride, src, srcStride, width, height};
+    const std::uint32_t columns = b.width / 2 * 2, rows = b.height / 2 * 2;
+    if (columns != b.width)
+        copyColumn(b, columns);
+    if (rows != b.height)
+        copyRow(b, 0, columns, rows);
+    if (columns != 0 && rows != 0)
+        transposeBandAt<Kind>(b, 0, columns, 0, rows);
+}
+
+// The places of a grid's squares of `size` pixels along `length` pixels,
+// `length` no less than `size`: from 0 on, the last moved back to end at
+// `length`, overlapping the one before it.
+template <std::uint32_t Size, typename F> ZR_INLINE void forEachGridPlace(std::uint32_t length, F f)
+{
+    const std::uint32_t last = length - Size;
+    for (std::uint32_t step = 0; step <= last + Size - 1; step += Size)
+        f(std::min(step, last));
+}
+
+// A block of at least one square of Kind either way, by squares on a grid
+// from its first pixel: column by column, each from the top down; or, with
+// AcrossRows, row by row, each from left to right, so that each source
+// line is read by the squares of one row, one after the other.
+// Out of line, so that its loops have the registers to themselves.
+template <class Kind, bool AcrossRows = false>
+__attribute__((noinline)) void transposeGrid(Pixel16* const dst, const Stride dstStride, const Pixel16* const src,
+    const Stride srcStride, const std::uint32_t width, const std::uint32_t height)
+{
+    const auto square = [&](std::uint32_t x, std::uint32_t y) ZR_INLINE_LAMBDA {
+        Kind::square(dst + Stride(x) * dstStride + y, dstStride, src + Stride(y) * srcStride + x, srcStride);
+    };
+    if constexpr (AcrossRows)
+        forEachGridPlace<Kind::kRows>(height, [&](std::uint32_t y) ZR_INLINE_LAMBDA {
+            forEachGridPlace<Kind::kColumns>(width, [&](std::uint32_t x) ZR_INLINE_LAMBDA { square(x, y); });
+        });
+    else
+        forEachGridPlace<Kind::kColumns>(width, [&](std::uint32_t x) ZR_INLINE_LAMBDA {
+            forEachGridPlace<Kind::kRows>(height, [&](std::uint32_t y) ZR_INLINE_LAMBDA { square(x, y); });
+        });
+}
+
+// Pixel by pixel, source rows from y = 0 on, each from x = 0 on, the later
+// write winning where positions coincide.
+__attribute__((noinline)) void transposePixels(
+    Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t width, std::uint32_t height)
+{
+    const Block b {dst, dstStride, src, srcStride, width, height};
+    for (std::uint32_t y = 0; y < b.height; ++y)
+        copyRow(b, 0, b.width, y);
+}
+
+void transposeBlock(
+    Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t width, std::uint32_t height);
+
+// ---------------------------------------------------------------------------
+// The buffer, on 32-bit ARM: 32 x 32 pixels, 2 KiB, each row 64 bytes.
+
+constexpr std::uint32_t kBufferPixels = 32;
+
+// The rows of `block` into the buffer from pixel `first` on: whole lines as
+// such where the moves of a line take every row (vectors take any
+// alignment, load-multiples only word boundaries), out of line so that
+// their loop has the registers that a line's moves leave to itself; other
+// rows as runs, which take a source row at either place in a word, as every
+// other row of an odd pitch lies.
+template <class Kind>
+__attribute__((noinline)) void fillBuffer(Pixel16* buffer, std::uint32_t first, const Block& block)
+{
+    if (block.width == kBufferPixels && (ZR_VECTOR_MOVES || pixelsApart(block.srcStride) % 2 == 0)) {
+        copyLines64(buffer, block.src, block.srcStride, block.height);
+        return;
+    }
+    Pixel16* to = buffer + first;
+    const Pixel16* from = block.src;
+    const Stride srcStride = block.srcStride;
+    const std::uint32_t width = block.width;
+    for (std::uint32_t row = block.height; row != 0; --row, to += kBufferPixels, from += srcStride)
+        copyRun<false>(to, from, width);
+}
+
+// A whole block of the buffer, by one band of the buffer's constant pitch.
+template <class Kind> ZR_INLINE void transposeBufferBand(Pixel16* dst, Stride dstStride, const Pixel16* buffer)
+{
+    constexpr std::uint32_t kSquares = kBufferPixels / Kind::kRows;
+    if constexpr (Kind::kStripsInAssembly)
+        Kind::strips(dst, dstStride, buffer, kBufferPixels, kBufferPixels, kSquares);
+    else
+        transposeFixedBand<Kind, kSquares, kBufferPixels>(dst, dstStride, buffer, kBufferPixels, kBufferPixels);
+}
+
+// The block through the buffer, in blocks of whole source lines and, where
+// destination rows are whole lines apart, of whole destination lines, the
+// first and the last of each row and column of blocks cut short at the
+// block's edges. Each is copied row by row into the buffer, every row at the
+// place in a word of its first row in the source, and turned out of it: a
+// whole block that the kind's squares cover by one band of the buffer's
+// constant pitch, the others by their own route. Column by column, each
+// from the top down, so that destination lines a block leaves part written
+// are still cached when the block below it completes them.
+template <class Kind>
+__attribute__((noinline)) void transposeThroughBuffer(
+    Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t width, std::uint32_t height)
+{
+    const Block b {dst, dstStride, src, srcStride, width, height};
+    alignas(64) Pixel16 buffer[kBufferPixels * kBufferPixels];
+    const Ranges columns {0, firstRangeEnd<1>(b.src, 0, kBufferPixels, kBufferPixels), b.width, kBufferPixels};
+    // Where the source pitch is odd, every other row lies at the other place
+    // in a word, and a block that started on one would need a buffer row one
+    // pixel longer: blocks start on even rows there.
+    // A block no taller than the buffer is one row of blocks, so that no
+    // destination line is left part written for another block to complete.
+    const std::uint32_t firstRows = b.height <= kBufferPixels ? b.height
+        : pixelsApart(b.srcStride) % 2 == 0 ? firstRangeEnd<1>(b.dst, 0, kBufferPixels, kBufferPixels)
+                                            : firstRangeEnd<2>(b.dst, 0, kBufferPixels, kBufferPixels);
+    const Ranges rows {0, firstRows, b.height, kBufferPixels};
+    forEachRange(columns, [&](std::uint32_t x, std::uint32_t blockColumns) {
+        forEachRange(rows, [&](std::uint32_t y, std::uint32_t blockRows) {
+            const Block block = b.part(x, y, blockColumns, blockRows);
+            const std::uint32_t first = std::uint32_t(pixelIndex(block.src) % 2);
+            fillBuffer<Kind>(buffer, first, block);
+            const Block buffered {
+                block.dst, block.dstStride, buffer + first, kBufferPixels, blockColumns, blockRows};
+            const Body body = bodyOf<Kind>(buffered);
+            if (body.columns.end - body.columns.begin == kBufferPixels
+                && body.rows.end - body.rows.begin == kBufferPixels)
+                transposeBufferBand<Kind>(block.dst, block.dstStride, buffer);
+            else
+                transposeBlock(buffered.dst, buffered.dstStride, buffered.src, buffered.srcStride, blockColumns,
+                    blockRows);
+        });
+    });
+}
+
+// ---------------------------------------------------------------------------
+// The runs, on x86: a tile of kRunTileRows x kRunTileColumns pixels, 32 KiB.
+
+// Tile by tile, column by column of tiles, each from the top down: each
+// tile transposed into the buffer by a grid of Kind's squares across its
+// rows, so that each source line is read once, then each row of the buffer
+// copied out as one run of its destination row.
+template <class Kind>
+__attribute__((noinline)) void transposeIntoRuns(
+    Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t width, std::uint32_t height)
+{
+    alignas(64) Pixel16 buffer[kRunTileRows * kRunTileColumns];
+    const Block b {dst, dstStride, src, srcStride, width, height};
+    forEachRange({0, kRunTileColumns, width, kRunTileColumns}, [&](std::uint32_t x, std::uint32_t columns) {
+        forEachRange({0, kRunTileRows, height, kRunTileRows}, [&](std::uint32_t y, std::uint32_t rows) {
+            const Block tile = b.part(x, y, columns, rows);
+            transposeGrid<Kind, true>(buffer, kRunTileRows, tile.src, srcStride, columns, rows);
+            for (std::uint32_t row = 0; row < columns; ++row)
+                copyRun<false>(tile.dst + Stride(row) * dstStride, buffer + row * kRunTileRows, rows);
+        });
+    });
+}
+
+// ---------------------------------------------------------------------------
+// The entry.
+
+// Which squares this build has for bands: the route gives no others.
+constexpr bool kHasWordSquares = !kBuildFamily.vectors && kBuildFamily.scalar != ScalarSquares::halfwordStrips
+    && !(kBuildFamily.scalar == ScalarSquares::wordsAnywhere && kBuildFamily.forSize);
+constexpr bool kHasWordSquaresAnywhere = !kBuildFamily.vectors && kBuildFamily.scalar == ScalarSquares::wordsAnywhere;
+static_assert(kBuildFamily.vectors == bool(ZR_VECTOR_MOVES), "vector squares where there are vector moves");
+static_assert(kBuildFamily.vectors || (kBuildFamily.scalar == ScalarSquares::wordsAnywhere) == kUnalignedWords,
+    "words at any pixel where the core loads them");
+static_assert((kBuildFamily.scalar == ScalarSquares::halfwordStrips) == HalfwordSquares::kStripsInAssembly,
+    "halfword strips where they are in assembly");
+
+// Calls f with the kind of `squares` that a planned route takes, among
+// those this build has.
+template <typename F> ZR_INLINE void withPlannedSquares([[maybe_unused]] Squares squares, F f)
+{
+#if ZR_VECTOR_MOVES
+#if defined(__ARM_NEON)
+    if (squares == Squares::vectorPairs)
+        return f(VectorSquarePairs {});
+#endif
+    f(VectorSquares {});
+#else
+    if constexpr (kHasWordSquares)
+        if (squares == Squares::words)
+            return f(WordSquares {});
+    if constexpr (kHasWordSquaresAnywhere)
+        f(WordSquaresAnywhere {});
+    else
+        f(HalfwordSquares {});
+#endif
+}
+
+// The block's bands, or its route through the buffer or into runs. These
+// and the functions of the other paths take the block's values rather than
+// a Block, which their callers would have to store.
+ZR_INLINE void followPlannedRoute(const Route& route, Pixel16* dst, Stride dstStride, const Pixel16* src,
+    Stride srcStride, std::uint32_t width, std::uint32_t height)
+{
+#if ZR_VECTOR_MOVES
+    if (kBuildFamily.timed && route.path == Path::runs) {
+        transposeIntoRuns<VectorSquares>(dst, dstStride, src, srcStride, width, height);
+        return;
+    }
+#endif
+    withPlannedSquares(route.squares, [&](auto kind) ZR_INLINE_LAMBDA {
+        using Kind = decltype(kind);
+        if constexpr (kBuildFamily.dataCache() && !kBuildFamily.timed)
+            if (route.path == Path::buffered) {
+                transposeThroughBuffer<Kind>(dst, dstStride, src, srcStride, width, height);
+                return;
+            }
+        walkBands<Kind>(dst, dstStride, src, srcStride, width, height, route.bandRows, route.swathColumns);
+    });
+}
+
+// Each path's code, as the table at the top of this file gives it.
+ZR_INLINE void followRoute(const Route& route, Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride,
+    std::uint32_t width, std::uint32_t height)
+{
+    if (route.path == Path::pixels) {
+        transposePixels(dst, dstStride, src, srcStride, width, height);
+        return;
+    }
+#if ZR_VECTOR_MOVES
+    if (route.path == Path::grid) {
+        if (route.squares == Squares::vectors)
+            transposeGrid<VectorSquares>(dst, dstStride, src, srcStride, width, height);
+        else
+            transposeGrid<QuadSquares>(dst, dstStride, src, srcStride, width, height);
+        return;
+    }
+#else
+    if (route.path == Path::small) {
+        transposeSmall<SmallSquares>(dst, dstStride, src, srcStride, width, height);
+        return;
+    }
+#endif
+    followPlannedRoute(route, dst, dstStride, src, srcStride, width, height);
+}
+
+constexpr BlockShape shapeOf(Stride dstStride, Stride srcStride, std::uint32_t width, std::uint32_t height)
+{
+    return {width, height, pixelsApart(dstStride), pixelsApart(srcStride)};
+}
+
+// A block whose route is planned, routed out of line: the plan's tests
+// need registers that the calls of small blocks would otherwise save.
+__attribute__((noinline)) void transposePlanned(
+    Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t width, std::uint32_t height)
+{
+    const BlockShape shape = shapeOf(dstStride, srcStride, width, height);
+    if (routePlanned(kBuildFamily, shape))
+        followPlannedRoute(chooseRoute(kBuildFamily, shape), dst, dstStride, src, srcStride, width, height);
+}
+
+// dst[x * dstStride + y] = src[y * srcStride + x] for 0 <= x < width and
+// 0 <= y < height, by the block's route. Where positions coincide the
+// source rows are taken from y = 0 on, each from x = 0 on, and the later
+// write wins. The route is chosen here for blocks that need no plan, and
+// out of line for the others.
+ZR_INLINE void transposeBlock(
+    Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t width, std::uint32_t height)
+{
+    const BlockShape shape = shapeOf(dstStride, srcStride, width, height);
+    if (routePlanned(kBuildFamily, shape))
+        transposePlanned(dst, dstStride, src, srcStride, width, height);
+    else
+        followRoute(chooseRoute(kBuildFamily, shape), dst, dstStride, src, srcStride, width, height);
+}
+
+}   // namespace
