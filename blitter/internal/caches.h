@@ -12,7 +12,9 @@
 // |                         | and every ARMv7-A core                  |                           |
 // | ARMv7-A                 | Cortex-A5 to A17, A53 and A72 (32 bits) | Cortex-A7, Cortex-A9 (as  |
 // |                         |                                         | M7), Cortex-A15           |
-// | ARMv7E-M, ARMv7-M       | Cortex-M3, M4 (no cache), M7            | Cortex-M7                 |
+// | ARMv7E-M, ARMv7-M       | Cortex-M3, M4 (no cache), M7            | Cortex-M7 where built for |
+// |                         |                                         | it (ZR_CORTEX_M7_CACHE),  |
+// |                         |                                         | none otherwise            |
 // | ARMv6-M                 | Cortex-M0, M0+, M1: no data cache       | none                      |
 // | x86                     |                                         | a level-1 cache of 8 ways |
 // | anything else           |                                         | the same as x86           |
@@ -38,7 +40,8 @@ constexpr DataCache kCortexM7 {16384, 32, 4, true};   // and Cortex-A9's
 constexpr DataCache kCortexA15 {32768, 64, 2, true};
 constexpr DataCache kX86Level1 {32768, 64, 8, true};
 
-#if defined(__arm__) && defined(__ARM_ARCH_PROFILE) && __ARM_ARCH_PROFILE == 'M' && __ARM_ARCH < 7
+#if defined(__arm__) && defined(__ARM_ARCH_PROFILE) && __ARM_ARCH_PROFILE == 'M' \
+    && (__ARM_ARCH < 7 || !defined(ZR_CORTEX_M7_CACHE))
 #define ZR_DATA_CACHES
 #elif defined(__arm__) && defined(__ARM_ARCH_PROFILE) && __ARM_ARCH_PROFILE == 'M'
 #define ZR_DATA_CACHES kCortexM7
@@ -70,6 +73,15 @@ struct Caches {
 #undef ZR_DATA_CACHES
 
 constexpr bool kDataCache = Caches::kCount != 0;
+
+// Whether a quarter turn may go through a buffer on the stack where the
+// caches cannot keep a band's rows; firmware with small task stacks builds
+// without it (ZR_NO_STACK_BUFFER), and takes the kind's bands there.
+#if defined(ZR_NO_STACK_BUFFER)
+constexpr bool kStackBuffer = false;
+#else
+constexpr bool kStackBuffer = true;
+#endif
 
 // Whether every cache fills a line on a store that misses it.
 constexpr bool allWriteAllocate()

@@ -444,7 +444,7 @@ template <class Kind> void transposeWith(const Block& b)
         return;
     }
     const Plan plan = planFor<Kind>(b.dstStride, b.srcStride, b.height);
-    if constexpr (kDataCache)
+    if constexpr (kDataCache && kStackBuffer)
         if (plan.throughBuffer) {
             transposeThroughBuffer<Kind>(b);
             return;
