@@ -51,8 +51,9 @@ PUBLIC = [
 ]
 BUFFER_FRAME = 1024
 INDIRECT = "__indirect_call"
+# The mnemonics of direct calls and branches, on x86 and ARM.
 BRANCH = re.compile(
-    r"^(call|jmp|j[a-z]{1,3}|blx?|b(eq|ne|cs|cc|hs|lo|mi|pl|vs|vc|hi|ls|ge|lt|gt|le|al)?)(\.[nw])?$")
+    r"^(callq?|jmpq?|j[a-z]{1,3}|blx?|b(eq|ne|cs|cc|hs|lo|mi|pl|vs|vc|hi|ls|ge|lt|gt|le|al)?)(\.[nw])?$")
 SECTION_PREFIX = re.compile(r"^\.(text|rodata|data\.rel\.ro\.local|data\.rel\.ro|data)\.")
 REGENERATE = "scripts/stack-usage.sh"
 
@@ -71,17 +72,20 @@ def references(objdump, obj):
     addresses that its instructions load, its literal pools, the entries of a
     table): section's symbol -> symbols."""
     refs = {}
-    section, mnemonic = None, None
+    section, branch = None, False
     for line in run(objdump, "-dr", "--no-show-raw-insn", str(obj)).splitlines():
         header = re.match(r"^Disassembly of section (\S+):", line)
         relocation = re.match(r"^\s+[0-9a-f]+: R_\S+\s+(\S+)", line)
-        instruction = re.match(r"^\s+[0-9a-f]+:\s+(\S+)", line)
+        instruction = re.match(r"^\s+[0-9a-f]+:\s+(\S+)\s*(\S*)", line)
         if header:
             section = symbol_of(header.group(1))
-        elif relocation and not (mnemonic and BRANCH.match(mnemonic)):
+        elif relocation and not branch:
             refs.setdefault(section, set()).add(symbol_of(relocation.group(1)))
         elif not relocation:
-            mnemonic = instruction.group(1) if instruction else None
+            # A relocation after a direct branch names its target; after an
+            # indirect one (x86's call *table(,%rax,8)), the table it reads.
+            branch = bool(instruction and BRANCH.match(instruction.group(1))
+                          and not instruction.group(2).startswith("*"))
     for line in run(objdump, "-r", str(obj)).splitlines():
         header = re.match(r"^RELOCATION RECORDS FOR \[(.*)\]:", line)
         relocation = re.match(r"^[0-9a-f]+\s+R_\S+\s+(\S+)", line)
@@ -93,8 +97,9 @@ def references(objdump, obj):
 
 
 def parameters(demangled):
-    """The parameter list of a demangled function name, its parentheses
-    included, and the parameter lists of the function pointers among them."""
+    """A demangled function name split: its name, its parameter list with
+    the parentheses, and the parameter lists of the function pointers among
+    its parameters."""
     demangled = re.sub(r"( \[clone [^]]*\])+$", "", demangled)
     if not demangled.endswith(")"):
         return demangled, "", set()   # a C function's name says nothing of its parameters
