@@ -23,9 +23,9 @@ int semihostingCall(int operation, const void* argument);
  * -semihosting-config target=native) prints on its standard error. */
 void boardPrint(const char* text);
 
-/* Append `text`, or `value` (0 or more) in decimal, at `at`, in a line
- * being put together for boardPrint without the C library's formatting.
- * Return the end. */
+/* Appends `text`, or `value` (0 or more) in decimal, at `at`, in a line
+ * put together for boardPrint without the C library's formatting; returns
+ * the end. */
 char* boardAppendText(char* at, const char* text);
 char* boardAppendDecimal(char* at, int32_t value);
 
