@@ -379,8 +379,8 @@ void transposeDistinct(
 // alignment, load-multiples only word boundaries), out of line so that
 // their loop has the registers that a line's moves leave to itself; other
 // rows as runs, which take a source row at either place in a word, as every
-// other row of an odd pitch lies.
-__attribute__((noinline)) void fillBuffer(Pixel16* buffer, std::uint32_t first, const Block& block)
+// other row of an odd pitch lies. Unused in builds without the buffer.
+[[maybe_unused]] __attribute__((noinline)) void fillBuffer(Pixel16* buffer, std::uint32_t first, const Block& block)
 {
     if (block.width == kBufferPixels && (ZR_VECTOR_MOVES || pixelsApart(block.srcStride) % 2 == 0)) {
         copyLines64(buffer, block.src, block.srcStride, block.height);
