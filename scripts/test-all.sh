@@ -37,6 +37,7 @@ requirements=(
   "libclang-rt-dev -"
   "clang-tidy clang-tidy"
   "cppcheck cppcheck"
+  "python3 python3"
 )
 
 installed() {

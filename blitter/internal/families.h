@@ -21,7 +21,8 @@
 // | kArmv6m      | ARMv6-M: Cortex-M0, M0+, M1    | none                             | halfword strips          |
 // | kArmv7m      | ARMv7-M, ARMv7E-M: Cortex-M3,  | none                             | words at any pixel       |
 // |              |   M4                           |                                  |                          |
-// | kCortexM7    | the same, for a Cortex-M7      | Cortex-M7                        | words at any pixel       |
+// | kCortexM7    | the same, built for a Cortex-  | Cortex-M7                        | words at any pixel       |
+// |              |   M7 (ZR_CORTEX_M7_CACHE)      |                                  |                          |
 // | kX86         | x86 with SSE2                  | a level-1 cache of 4 KiB ways,   | vectors                  |
 // |              |                                | timed                            |                          |
 // | kX86Scalar   | x86 without SSE2               | the same                         | words at any pixel       |
@@ -193,8 +194,10 @@ constexpr Family familyOfTheBuild()
 {
 #if defined(__arm__) && defined(__ARM_ARCH_PROFILE) && __ARM_ARCH_PROFILE == 'M' && __ARM_ARCH < 7
     return kArmv6m;
-#elif defined(__arm__) && defined(__ARM_ARCH_PROFILE) && __ARM_ARCH_PROFILE == 'M'
+#elif defined(__arm__) && defined(__ARM_ARCH_PROFILE) && __ARM_ARCH_PROFILE == 'M' && defined(ZR_CORTEX_M7_CACHE)
     return kCortexM7;
+#elif defined(__arm__) && defined(__ARM_ARCH_PROFILE) && __ARM_ARCH_PROFILE == 'M'
+    return kArmv7m;
 #elif defined(__arm__) && __ARM_ARCH < 5
     return kArmv4t;
 #elif defined(__arm__) && __ARM_ARCH < 6
@@ -214,10 +217,15 @@ constexpr Family familyOfTheBuild()
 #endif
 }
 
+// The build's options: for size, and, for firmware with small task stacks,
+// without the stack buffer (ZR_NO_STACK_BUFFER).
 constexpr Family withBuildOptions(Family family)
 {
 #if defined(__OPTIMIZE_SIZE__)
     family.forSize = true;
+#endif
+#if defined(ZR_NO_STACK_BUFFER)
+    family.stackBuffer = false;
 #endif
     return family;
 }

@@ -135,11 +135,10 @@ ZR_INLINE constexpr std::uint32_t tallestKeptBand(const Family& f, Squares squar
 {
     if constexpr (Tallest < 2)
         return 0;
-    else if (Tallest < squareRows(squares))
-        return 0;
+    else if (Tallest >= squareRows(squares) && cachesKeepRows<Slack * Tallest>(f, srcBytes))
+        return Tallest;
     else
-        return cachesKeepRows<Slack * Tallest>(f, srcBytes) ? Tallest
-                                                            : tallestKeptBand<Slack, Tallest / 2>(f, squares, srcBytes);
+        return Tallest > squareRows(squares) ? tallestKeptBand<Slack, Tallest / 2>(f, squares, srcBytes) : 0;
 }
 
 // Whether the caches keep the source rows of a band: of a whole band, or
@@ -243,14 +242,14 @@ template <std::uint32_t Period> ZR_INLINE constexpr bool crowdEvery(const Family
 
 // | the rows                                         | route                          |
 // |--------------------------------------------------|--------------------------------|
-// | source rows crowd two sets or fewer              | runs                           |
-// | destination rows do, and source rows four        | runs                           |
+// | source rows crowd two sets or fewer              | runs, with the stack buffer    |
+// | destination rows do, and source rows four        | the same                       |
 // | destination rows crowd two sets or fewer         | bands of 128 rows              |
 // | the rest                                         | bands of 32 rows               |
 ZR_INLINE constexpr Route timedRoute(const Family& f, const BlockShape& b)
 {
     const bool srcCrowded = crowdEvery<2048>(f, b.srcApart), dstCrowded = crowdEvery<2048>(f, b.dstApart);
-    if (srcCrowded || (dstCrowded && crowdEvery<1024>(f, b.srcApart)))
+    if (f.stackBuffer && (srcCrowded || (dstCrowded && crowdEvery<1024>(f, b.srcApart))))
         return route(Path::runs, Squares::vectors, kRunTileRows, kRunTileColumns);
     return route(Path::bands, Squares::vectors, dstCrowded ? kCrowdedBandRows : kBandRows, kSwathColumns);
 }

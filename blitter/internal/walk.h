@@ -15,8 +15,8 @@
 // |          | each band strip by strip (transposeBand), the rims in the same pass |
 // | buffered | transposeThroughBuffer: each block of 32 x 32 copied into the       |
 // |          | buffer, then one band of it out                                      |
-// | runs     | transposeIntoRuns: each tile transposed into the buffer, then each   |
-// |          | of its rows copied out as one run                                    |
+// | runs     | transposeThroughRunBuffer: each tile transposed into the buffer,     |
+// |          | then each of its rows copied out as one run                          |
 
 #include "route.h"
 #include "runs.h"
@@ -527,7 +527,7 @@ __attribute__((noinline)) void transposeThroughBuffer(
 // rows, so that each source line is read once, then each row of the buffer
 // copied out as one run of its destination row.
 template <class Kind>
-__attribute__((noinline)) void transposeIntoRuns(
+__attribute__((noinline)) void transposeThroughRunBuffer(
     Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t width, std::uint32_t height)
 {
     alignas(64) Pixel16 buffer[kRunTileRows * kRunTileColumns];
@@ -537,7 +537,7 @@ __attribute__((noinline)) void transposeIntoRuns(
             const Block tile = b.part(x, y, columns, rows);
             transposeGrid<Kind, true>(buffer, kRunTileRows, tile.src, srcStride, columns, rows);
             for (std::uint32_t row = 0; row < columns; ++row)
-                copyRun<false>(tile.dst + Stride(row) * dstStride, buffer + row * kRunTileRows, rows);
+                copyRun<false>(tile.dst + Stride(row) * dstStride, buffer + Stride(row) * kRunTileRows, rows);
         });
     });
 }
@@ -584,7 +584,7 @@ ZR_INLINE void followPlannedRoute(const Route& route, Pixel16* dst, Stride dstSt
 {
 #if ZR_VECTOR_MOVES
     if (kBuildFamily.timed && route.path == Path::runs) {
-        transposeIntoRuns<VectorSquares>(dst, dstStride, src, srcStride, width, height);
+        transposeThroughRunBuffer<VectorSquares>(dst, dstStride, src, srcStride, width, height);
         return;
     }
 #endif

@@ -74,26 +74,6 @@ static int32_t framebufferIndex(zrROTATION rotation, int32_t x, int32_t y)
     return (kFbHeight - 1 - x) * kFbWidth + y;
 }
 
-/* Appends `value` in decimal at `at`; returns the end. */
-static char* appendDecimal(char* at, int32_t value)
-{
-    char digits[10];
-    int count = 0;
-    do
-        digits[count++] = (char)('0' + value % 10);
-    while ((value /= 10) > 0);
-    while (count > 0)
-        *at++ = digits[--count];
-    return at;
-}
-
-static char* appendText(char* at, const char* text)
-{
-    while (*text != '\0')
-        *at++ = *text++;
-    return at;
-}
-
 /* Prints how many framebuffer pixels differ from the plain loop's and where
  * the first one is; returns that count. */
 static int32_t reportDifferences(const char* name, const Pixel16* expected)
@@ -105,15 +85,15 @@ static int32_t reportDifferences(const char* name, const Pixel16* expected)
             first = i;
     }
     char line[128];
-    char* end = appendText(line, name);
+    char* end = boardAppendText(line, name);
     if (differing == 0) {
-        end = appendText(end, ": the framebuffer matches the plain loop's\n");
+        end = boardAppendText(end, ": the framebuffer matches the plain loop's\n");
     } else {
-        end = appendDecimal(appendText(end, ": "), differing);
-        end = appendText(end, " pixels differ from the plain loop's, the first at row ");
-        end = appendDecimal(end, first / kFbWidth);
-        end = appendDecimal(appendText(end, ", column "), first % kFbWidth);
-        end = appendText(end, "\n");
+        end = boardAppendDecimal(boardAppendText(end, ": "), differing);
+        end = boardAppendText(end, " pixels differ from the plain loop's, the first at row ");
+        end = boardAppendDecimal(end, first / kFbWidth);
+        end = boardAppendDecimal(boardAppendText(end, ", column "), first % kFbWidth);
+        end = boardAppendText(end, "\n");
     }
     *end = '\0';
     boardPrint(line);

@@ -49,7 +49,8 @@ bool rectMatchesModel(const RectCase& c)
     const bool quarter = c.rotation == 1 || c.rotation == 3;
     const std::int64_t rows = c.width > 0 && c.height > 0 ? (quarter ? c.width : c.height) : 0;
     const std::int64_t columns = quarter ? c.height : c.width;
-    const Canvas source(std::max<std::int64_t>(c.height, 0), std::max<std::int64_t>(c.width, 0), c.srcPitch, 5, 0, c.srcShift);
+    const Canvas source(std::max<std::int32_t>(c.height, 0), std::max<std::int32_t>(c.width, 0), c.srcPitch, 5, 0,
+        c.srcShift);
     Canvas expected(rows, columns, c.dstPitch, 6, kGuard, c.dstShift);
     Canvas actual = expected;
     blitmodel::blitRect(

@@ -1,10 +1,11 @@
-# Builds the consumer project with zrBlitter found the FIND_WITH way:
-# installed from BUILD_DIR into a fresh prefix under WORK_DIR and found as a
-# CMake package (cmake) or through pkg-config (pkg-config), or SOURCE_DIR
-# added to it as a sub-project (subdirectory), with a full build. It uses
-# the same TOOLCHAIN, C_FLAGS and CXX_FLAGS (and builds firmware for
-# MPS2_BOARD where MPS2_SUPPORT is given), runs the consumer's C++ and C
-# programs (through EMULATOR, if any) and checks their output.
+# Builds the consumer project in CONSUMER_DIR with zrBlitter found the
+# FIND_WITH way: installed from BUILD_DIR into a fresh prefix under WORK_DIR
+# and found as a CMake package (cmake) or through pkg-config (pkg-config),
+# or SOURCE_DIR added to it as a sub-project (subdirectory, fetchcontent),
+# with a full build. It uses the same TOOLCHAIN, C_FLAGS and CXX_FLAGS (and
+# builds firmware for MPS2_BOARD where MPS2_SUPPORT is given), runs the
+# consumer's PROGRAMS, by default its C++ and C ones (through EMULATOR, if
+# any), and checks their output.
 cmake_minimum_required(VERSION 3.25)
 
 function(run)
@@ -18,7 +19,7 @@ endfunction()
 file(REMOVE_RECURSE ${WORK_DIR})
 set(configure ${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${WORK_DIR}/build -DCMAKE_BUILD_TYPE=Release
   -DZR_FIND_WITH=${FIND_WITH} "-DCMAKE_C_FLAGS=${C_FLAGS}" "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}")
-if(FIND_WITH STREQUAL "subdirectory")
+if(FIND_WITH MATCHES "^(subdirectory|fetchcontent)$")
   list(APPEND configure -DZR_SOURCE_DIR=${SOURCE_DIR})
 else()
   set(prefix ${WORK_DIR}/prefix)
@@ -41,7 +42,10 @@ if(MPS2_SUPPORT)
 endif()
 run(${configure})
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
-foreach(program consumer consumer_c)
+if(NOT DEFINED PROGRAMS)
+  set(PROGRAMS consumer consumer_c)
+endif()
+foreach(program IN LISTS PROGRAMS)
   run(${EMULATOR} ${WORK_DIR}/build/${program})
   if(NOT output STREQUAL "4 1 5 2 6 3 \n")
     message(FATAL_ERROR "${program} printed: ${output}")

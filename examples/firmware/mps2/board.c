@@ -61,6 +61,25 @@ void boardPrint(const char* text)
     semihostingCall(kWrite0, text);
 }
 
+char* boardAppendText(char* at, const char* text)
+{
+    while (*text != '\0')
+        *at++ = *text++;
+    return at;
+}
+
+char* boardAppendDecimal(char* at, int32_t value)
+{
+    char digits[10];
+    int count = 0;
+    do
+        digits[count++] = (char)('0' + value % 10);
+    while ((value /= 10) > 0);
+    while (count > 0)
+        *at++ = digits[--count];
+    return at;
+}
+
 void boardExit(int status)
 {
     const uint32_t block[2] = {kApplicationExit, (uint32_t)status};

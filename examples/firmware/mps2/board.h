@@ -4,6 +4,8 @@
 #ifndef MPS2_BOARD_H
 #define MPS2_BOARD_H
 
+#include <stdint.h>
+
 /* The program's reset code, which the vector table starts with the stack
  * pointer at the top of data memory. It calls prepareBoard first. */
 void resetHandler(void);
@@ -17,8 +19,15 @@ void prepareBoard(void);
  * answer. */
 int semihostingCall(int operation, const void* argument);
 
-/* Writes text to QEMU's standard output. */
+/* Writes text to the semihosting console, which QEMU (with
+ * -semihosting-config target=native) prints on its standard error. */
 void boardPrint(const char* text);
+
+/* Appends `text`, or `value` (0 or more) in decimal, at `at`, in a line
+ * put together for boardPrint without the C library's formatting; returns
+ * the end. */
+char* boardAppendText(char* at, const char* text);
+char* boardAppendDecimal(char* at, int32_t value);
 
 /* Ends the run: QEMU exits with `status`. */
 __attribute__((noreturn)) void boardExit(int status);
