@@ -25,7 +25,9 @@
 # fit the board's 4 MiB of data memory (rects does; panels do not); x86-64
 # is the host compiler under qemu-x86_64. ZR_ARMCOUNT_BUILD_TYPE picks the
 # CMake build type (default Release, -O3; RelWithDebInfo is -O2, MinSizeRel
-# -Os). Builds go to build/armcount/.
+# -Os). Builds go to build/armcount/, and each table to
+# build/armcount/TARGET-TYPE/table-TABLE.txt, with its values in
+# table-TABLE.csv beside it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -92,9 +94,11 @@ for target in "${targets[@]}"; do
     fi
     # An empty environment and a relative program name keep the guest's
     # stack, and with it the cache sets its spills fall in, the same on
-    # every run and in every checkout.
+    # every run and in every checkout. The harness's csv, lines go to
+    # table-TABLE.csv, the rest to table-TABLE.txt.
     (cd "$dir/bench/arm" && env -i "$(command -v "${qemu[0]}")" "${qemu[@]:1}" -plugin "$plugin,out=$counts" \
-      "${program[@]}") | tee "$dir/table-$table.txt"
+      "${program[@]}") | awk -v csv="$dir/table-$table.csv" '/^csv,/ { print substr($0, 5) > csv; next } 1' |
+      tee "$dir/table-$table.txt"
     if [[ $table == rects ]]; then
       summaries+=("$dir/table-$table.txt")
     fi

@@ -187,34 +187,62 @@ std::vector<WindowCounts> countAll(const std::vector<Operation>& ops, const std:
     return counts;
 }
 
-// Each count per pixel moved, and as a multiple of its reference
-// operation's count per pixel: instructions and memory operations, then
-// every cache class's transfers.
+// An operation's counts per pixel moved, and as a multiple of its reference
+// operation's counts per pixel: instructions and memory operations, the
+// bytes a memory operation, then every cache class's transfers.
+struct Row {
+    double insns, insnsRatio, memoryOps, memoryOpsRatio, bytesPerMemoryOp;
+    double transfersRatio[kCacheClassCount];
+};
+
+Row rowOf(const Operation& op, const WindowCounts& c, const Operation& reference, const WindowCounts& base)
+{
+    const double pixels = op.call.pixelsMoved(), basePixels = reference.call.pixelsMoved();
+    const auto ratio = [&](std::uint64_t count, std::uint64_t baseCount) {
+        return double(count) / pixels / (double(baseCount) / basePixels);
+    };
+    Row row {double(c.insns) / pixels, ratio(c.insns, base.insns), double(c.memoryOps()) / pixels,
+        ratio(c.memoryOps(), base.memoryOps()), double(c.loadBytes + c.storeBytes) / double(c.memoryOps()),
+        {}};
+    for (unsigned k = 0; k < kCacheClassCount; ++k)
+        row.transfersRatio[k] = ratio(c.caches[k].transfers(), base.caches[k].transfers());
+    return row;
+}
+
+// Every operation's row, as a table and as CSV lines.
 void printTable(
     const std::string& heading, const std::vector<Operation>& ops, const std::vector<WindowCounts>& counts)
 {
     std::printf("## %s: per pixel moved, and x the reference (first row of each group)\n", heading.c_str());
     std::printf("%-24s %8s %6s %7s %6s %5s", "operation", "insn/px", "x", "mem/px", "x", "B/mem");
-    for (const CacheClass& cacheClass : kCacheClasses)
+    std::vector<std::string> csvHeading {
+        "operation", "reference", "insn/px", "insn x", "mem/px", "mem x", "B/mem"};
+    for (const CacheClass& cacheClass : kCacheClasses) {
         std::printf(" %10s", cacheClass.label);
-    std::printf("\n");
-    for (std::size_t i = 0; i < ops.size(); ++i) {
-        const WindowCounts& c = counts[i];
-        const WindowCounts& base = counts[ops[i].reference];
-        const double pixels = ops[i].call.pixelsMoved(),
-                     basePixels = ops[ops[i].reference].call.pixelsMoved();
-        const auto ratio = [&](std::uint64_t count, std::uint64_t baseCount) {
-            return double(count) / pixels / (double(baseCount) / basePixels);
-        };
-        std::printf("%-24s %8.3f %6.2f %7.3f %6.2f %5.2f", ops[i].label.c_str(), double(c.insns) / pixels,
-            ratio(c.insns, base.insns), double(c.memoryOps()) / pixels,
-            ratio(c.memoryOps(), base.memoryOps()),
-            double(c.loadBytes + c.storeBytes) / double(c.memoryOps()));
-        for (unsigned k = 0; k < kCacheClassCount; ++k)
-            std::printf(" %10.2f", ratio(c.caches[k].transfers(), base.caches[k].transfers()));
-        std::printf("\n");
+        csvHeading.push_back(std::string(cacheClass.label) + " x");
     }
     std::printf("\n");
+    std::vector<Row> rows;
+    for (std::size_t i = 0; i < ops.size(); ++i) {
+        const Row row = rowOf(ops[i], counts[i], ops[ops[i].reference], counts[ops[i].reference]);
+        std::printf("%-24s %8.3f %6.2f %7.3f %6.2f %5.2f", ops[i].label.c_str(), row.insns, row.insnsRatio,
+            row.memoryOps, row.memoryOpsRatio, row.bytesPerMemoryOp);
+        for (const double transfers : row.transfersRatio)
+            std::printf(" %10.2f", transfers);
+        std::printf("\n");
+        rows.push_back(row);
+    }
+    std::printf("\n");
+    printCsvLine(csvHeading);
+    for (std::size_t i = 0; i < ops.size(); ++i) {
+        const Row& row = rows[i];
+        std::vector<std::string> fields {ops[i].label, ops[ops[i].reference].label, csvNumber(row.insns),
+            csvNumber(row.insnsRatio), csvNumber(row.memoryOps), csvNumber(row.memoryOpsRatio),
+            csvNumber(row.bytesPerMemoryOp)};
+        for (const double transfers : row.transfersRatio)
+            fields.push_back(csvNumber(transfers));
+        printCsvLine(fields);
+    }
 }
 
 }   // namespace

@@ -1,7 +1,8 @@
 #pragma once
 
 // What the counter harness's tables share: ending the run on a fault, the
-// pattern that fills their buffers, and counting a window.
+// pattern that fills their buffers, counting a window, and the CSV lines
+// beside each table.
 
 #include "counted_window.h"
 #include "zrBlitter.h"
@@ -33,4 +34,21 @@ template <typename Work> WindowCounts countedWindow(const std::string& countsPat
     if (!window)
         fail("no counts in " + countsPath + ": run under QEMU with -plugin libarmcount.so,out=" + countsPath);
     return *window;
+}
+
+// A table's values for scripts, one line of comma-separated fields after
+// "csv,", which scripts/arm-count.sh moves into a CSV file beside the table.
+inline void printCsvLine(const std::vector<std::string>& fields)
+{
+    std::printf("csv");
+    for (const std::string& field : fields)
+        std::printf(",%s", field.c_str());
+    std::printf("\n");
+}
+
+inline std::string csvNumber(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", value);
+    return text;
 }

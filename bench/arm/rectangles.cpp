@@ -397,6 +397,27 @@ void printPixelTable(const std::vector<SizeCounts>& all)
     std::printf("\n");
 }
 
+// The call table as CSV lines: each path's instructions a call, then each
+// library path's limit.
+void printCallCsv(const std::vector<SizeCounts>& all, const FrameCosts& frame)
+{
+    std::vector<std::string> heading {"size", "width", "height", "calls"};
+    for (const Path& path : kPaths)
+        heading.emplace_back(path.label);
+    for (const Goal& goal : kGoals)
+        heading.push_back(std::string(kPaths[goal.path].label) + " limit");
+    printCsvLine(heading);
+    for (const SizeCounts& counts : all) {
+        std::vector<std::string> fields {counts.size.name(), std::to_string(counts.size.width),
+            std::to_string(counts.size.height), std::to_string(counts.calls)};
+        for (std::size_t p = 0; p < kPathCount; ++p)
+            fields.push_back(csvNumber(counts.perCall(p)));
+        for (const Goal& goal : kGoals)
+            fields.push_back(csvNumber(counts.limit(goal, frame)));
+        printCsvLine(fields);
+    }
+}
+
 // Each path's misaligned accesses: at how many sizes it makes any, and the
 // most a call.
 void printMisalignedAccesses(const std::vector<SizeCounts>& all)
@@ -522,6 +543,7 @@ void countRectangles(const std::string& title, const std::string& countsPath)
                 "counter-clockwise, %.2f half turned; the harness's own loop and call: %.1f a call\n",
         frame[kFrameClockwise], frame[kFrameCounterClockwise], frame[kFrameHalfTurn], harnessCall);
     printCallTable(all, frame);
+    printCallCsv(all, frame);
     std::printf("## %s rectangles: instructions a pixel\n", title.c_str());
     printPixelTable(all);
     printMisalignedAccesses(all);
