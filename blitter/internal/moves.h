@@ -9,6 +9,10 @@
 #include "attributes.h"
 #include "zrBlitter.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -199,6 +203,19 @@ ZR_INLINE void store8(Pixel16* p, Pixels8 v)
 {
     *reinterpret_cast<Pixels8*>(p) = v;
 }
+
+#if defined(__SSE2__)
+// Eight pixels stored around the caches, at a 16-byte boundary; stores so
+// made reach memory in no set order, until finishStreaming.
+ZR_INLINE void streamVector(Pixel16* p, Pixels8 v)
+{
+    _mm_stream_si128(reinterpret_cast<__m128i*>(p), __m128i(v));
+}
+ZR_INLINE void finishStreaming()
+{
+    _mm_sfence();
+}
+#endif
 
 // The lanes of a and b picked by index, 0-7 from a and 8-15 from b. GCC has
 // __builtin_shuffle for it, clang (and GCC from 12 on) __builtin_shufflevector.

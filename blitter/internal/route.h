@@ -249,7 +249,7 @@ template <std::uint32_t Period> ZR_INLINE constexpr bool crowdEvery(const Family
 ZR_INLINE constexpr Route timedRoute(const Family& f, const BlockShape& b)
 {
     const bool srcCrowded = crowdEvery<2048>(f, b.srcApart), dstCrowded = crowdEvery<2048>(f, b.dstApart);
-    if (f.stackBuffer && (srcCrowded || (dstCrowded && crowdEvery<1024>(f, b.srcApart))))
+    if (f.stackBuffer && (srcCrowded || crowdEvery<4096>(f, b.dstApart) || (dstCrowded && crowdEvery<1024>(f, b.srcApart))))
         return route(Path::runs, Squares::vectors, kRunTileRows, kRunTileColumns);
     return route(Path::bands, Squares::vectors, dstCrowded ? kCrowdedBandRows : kBandRows, kSwathColumns);
 }

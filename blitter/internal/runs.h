@@ -806,6 +806,39 @@ ZR_INLINE void copyRowsAsRuns(
         copyRun<Reversed, OneShuffle>(dst + dstRow, src, width);
 }
 
+#if defined(__SSE2__)
+// The bytes of an image from which the runs of its quarter turn on x86 are
+// written around the caches, by non-temporal stores, as memcpy writes its
+// largest copies: such an image's lines would only push the caches' other
+// lines out before any later call read them, where a smaller image's stay
+// for the next call. A test build lowers it.
+#if defined(ZR_STREAMED_BYTES)
+constexpr std::uint64_t kStreamedBytes = ZR_STREAMED_BYTES;
+#else
+constexpr std::uint64_t kStreamedBytes = std::uint64_t(16) << 20;
+#endif
+
+// A run around the caches: its whole lines of 64 bytes by non-temporal
+// stores, the pixels before the first and after the last by ordinary ones.
+// Stores of both kinds to one line would keep it from being written in one
+// go, so that each would cost far more.
+ZR_INLINE void streamRun(Pixel16* dst, const Pixel16* src, std::uint32_t count)
+{
+    constexpr std::uint32_t kLine = 32;   // pixels
+    const std::uint32_t head = std::uint32_t((kLine - pixelIndex(dst) % kLine) % kLine);
+    if (count < head + kLine) {
+        copyRun<false>(dst, src, count);
+        return;
+    }
+    copyRun<false>(dst, src, head);
+    const std::uint32_t end = head + (count - head) / kLine * kLine;
+    for (std::uint32_t at = head; at != end; at += kLine)
+        unrolled([&](auto k) ZR_INLINE_LAMBDA { streamVector(dst + at + 8 * k, load8(src + at + 8 * k)); },
+            std::make_index_sequence<kLine / 8>());
+    copyRun<false>(dst + end, src + end, count - end);
+}
+#endif
+
 // x86-64 promises SSE2 only, which reverses eight pixels in three shuffles;
 // SSSE3 does it in one byte shuffle, and where the caches hold the rows the
 // shuffles, not the memory, set the pace. So where the build asks for SSE2

@@ -522,24 +522,62 @@ __attribute__((noinline)) void transposeThroughBuffer(
 // ---------------------------------------------------------------------------
 // The runs, on x86: a tile of kRunTileRows x kRunTileColumns pixels, 32 KiB.
 
+// A tile of `width` x `height` pixels into the run buffer, by a grid of
+// Kind's squares across its rows, so that each source line is read once, by
+// the squares of one row of them; with Ahead, the source lines of the next
+// row of squares asked for while this row's are moved, where memory, not
+// the caches, holds them. Out of line, so that its loops have the registers
+// to themselves.
+template <class Kind, bool Ahead>
+__attribute__((noinline)) void fillRunBuffer(
+    Pixel16* const buffer, const Pixel16* const src, const Stride srcStride, const std::uint32_t width,
+    const std::uint32_t height)
+{
+    forEachGridPlace<Kind::kRows>(height, [&](std::uint32_t y) ZR_INLINE_LAMBDA {
+        if constexpr (Ahead)
+            for (std::uint32_t row = y + Kind::kRows; row < y + 2 * Kind::kRows && row < height; ++row)
+                for (std::uint32_t x = 0; x < width; x += kBuildFamily.linePixels())
+                    __builtin_prefetch(src + Stride(row) * srcStride + x);
+        forEachGridPlace<Kind::kColumns>(width, [&](std::uint32_t x) ZR_INLINE_LAMBDA {
+            Kind::square(buffer + Stride(x) * kRunTileRows + y, kRunTileRows, src + Stride(y) * srcStride + x,
+                srcStride);
+        });
+    });
+}
+
 // Tile by tile, column by column of tiles, each from the top down: each
-// tile transposed into the buffer by a grid of Kind's squares across its
-// rows, so that each source line is read once, then each row of the buffer
-// copied out as one run of its destination row.
-template <class Kind>
+// tile transposed into the buffer, then each row of the buffer copied out as
+// one run of its destination row. Streamed, a block as large as
+// kStreamedBytes, whose lines memory holds: its source lines asked for
+// ahead, its runs written around the caches.
+template <class Kind, bool Streamed>
 __attribute__((noinline)) void transposeThroughRunBuffer(
     Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t width, std::uint32_t height)
 {
     alignas(64) Pixel16 buffer[kRunTileRows * kRunTileColumns];
     const Block b {dst, dstStride, src, srcStride, width, height};
-    forEachRange({0, kRunTileColumns, width, kRunTileColumns}, [&](std::uint32_t x, std::uint32_t columns) {
-        forEachRange({0, kRunTileRows, height, kRunTileRows}, [&](std::uint32_t y, std::uint32_t rows) {
+    // Tiles after the first start on source lines and on destination
+    // lines, so that each row of squares reads whole source lines and each
+    // run, where destination rows are whole lines apart, writes whole lines.
+    const std::uint32_t line = kBuildFamily.linePixels();
+    const Ranges columns {0, firstRangeEnd<1>(src, 0, line, kRunTileColumns), width, kRunTileColumns};
+    const Ranges rows {0, firstRangeEnd<1>(dst, 0, line, kRunTileRows), height, kRunTileRows};
+    forEachRange(columns, [&](std::uint32_t x, std::uint32_t columns) {
+        forEachRange(rows, [&](std::uint32_t y, std::uint32_t rows) {
             const Block tile = b.part(x, y, columns, rows);
-            transposeGrid<Kind, true>(buffer, kRunTileRows, tile.src, srcStride, columns, rows);
-            for (std::uint32_t row = 0; row < columns; ++row)
-                copyRun<false>(tile.dst + Stride(row) * dstStride, buffer + Stride(row) * kRunTileRows, rows);
+            fillRunBuffer<Kind, Streamed>(buffer, tile.src, srcStride, columns, rows);
+            for (std::uint32_t row = 0; row < columns; ++row) {
+                Pixel16* const to = tile.dst + Stride(row) * dstStride;
+                const Pixel16* const from = buffer + Stride(row) * kRunTileRows;
+                if constexpr (Streamed)
+                    streamRun(to, from, rows);
+                else
+                    copyRun<false>(to, from, rows);
+            }
         });
     });
+    if constexpr (Streamed)
+        finishStreaming();
 }
 
 // ---------------------------------------------------------------------------
@@ -584,7 +622,10 @@ ZR_INLINE void followPlannedRoute(const Route& route, Pixel16* dst, Stride dstSt
 {
 #if ZR_VECTOR_MOVES
     if (kBuildFamily.timed && route.path == Path::runs) {
-        transposeThroughRunBuffer<VectorSquares>(dst, dstStride, src, srcStride, width, height);
+        if (std::uint64_t(width) * height * sizeof(Pixel16) >= kStreamedBytes)
+            transposeThroughRunBuffer<VectorSquares, true>(dst, dstStride, src, srcStride, width, height);
+        else
+            transposeThroughRunBuffer<VectorSquares, false>(dst, dstStride, src, srcStride, width, height);
         return;
     }
 #endif
