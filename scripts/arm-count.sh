@@ -25,7 +25,8 @@
 # fit the board's 4 MiB of data memory (rects does; panels do not); x86-64
 # is the host compiler under qemu-x86_64. ZR_ARMCOUNT_BUILD_TYPE picks the
 # CMake build type (default Release, -O3; RelWithDebInfo is -O2, MinSizeRel
-# -Os). Builds go to build/armcount/.
+# -Os). Builds go to build/armcount/, CMAKE_BUILD_PARALLEL_LEVEL jobs at a
+# time (default: one per core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -41,7 +42,7 @@ build() {
   local target=$1 dir=$2
   shift 2
   cmake "$@" -B "$dir" -DCMAKE_BUILD_TYPE="$build_type" -DBUILD_TESTING=OFF -DZR_BUILD_ARM_COUNTER=ON \
-    >"$dir.log" 2>&1 && cmake --build "$dir" --target "$target" --parallel >>"$dir.log" 2>&1 ||
+    >"$dir.log" 2>&1 && cmake --build "$dir" --target "$target" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" >>"$dir.log" 2>&1 ||
     { tail -n 20 "$dir.log" >&2; echo "arm-count: building $target in $dir failed" >&2; exit 1; }
 }
 
