@@ -7,28 +7,37 @@
 // framebuffer's pitch; beside them the plain per-pixel loop of each turn,
 // and memcpy row by row. Each library path's instructions a call are held to
 // the smaller of its plain loop's call + 24 and a limit of its own, where
-// the whole frame is a packed 272 x 480 image turned in the same run:
+// the whole frame is a packed 272 x 480 image turned in the same run into
+// rows 480 pixels apart (packed for the quarter turns):
 //
 // | path | its own limit |
 // |---|---|
 // | rotateBlockCW, rotateBlockCCW | 1.3 x the whole frame's turn a pixel x the area + 100 |
-// | blit ROT_90, ROT_270 | the same; then both limits + 60, for blit's nine arguments and the tile counts |
+// | blit ROT_90, ROT_270 | the same; then both limits + 60, for its nine arguments and tile counts |
 // | blit ROT_0 | 1.1 x memcpy row by row + 40; on Thumb-1, 1.4 x |
-// | blit ROT_180 | the more of 1.3 x the whole frame's half turn a pixel x the area + 60 and 1.2 x ROT_0's limit + 40 |
+// | blit ROT_180 | the more of 1.3 x the frame's half turn a pixel x the area + 60 |
+// | | and 1.2 x ROT_0's limit + 40 |
 //
 // A reversed row costs its straight copy and a turn of each word or vector,
 // hence ROT_180's second term. Thumb-1 has half the registers in its load-
 // and store-multiples and no shifted operands, hence its 1.4. memcpy row by
 // row is, per build:
 //
-// | build | memcpy row by row |
+// | build | memcpy row by row, one call a row |
 // |---|---|
-// | armv4t, armel, thumb1 | glibc's memcpy, ARM-state code (thumb1's rows too) |
-// | armhf | __aeabi_memcpy, glibc's ARM-state copy without vectors: its memcpy takes NEON code, which the build cannot use |
-// | armhf-neon | glibc's memcpy, NEON |
+// | armv4t, armel, thumb1 | glibc's memcpy, ARM-state code |
+// | armhf | __aeabi_memcpy, glibc's ARM-state copy without vectors (1) |
+// | armhf-neon | glibc's memcpy, NEON code |
 // | cortex-m4, cortex-m7 | newlib's memcpy, Thumb-2 words |
-// | cortex-m0plus | newlib's memcpy, Thumb-1, which copies bytes one by one unless both sides start on a word: there the plain loop's limit is the smaller |
-// | x86-64 | none: timed on the host, so here every path is held to its plain loop + 24 alone, blit's quarter turns + 60 more |
+// | cortex-m0plus | newlib's memcpy, Thumb-1: bytes, unless both sides start on a word (2) |
+// | x86-64 | none: every path is held to its plain loop alone (3) |
+//
+// (1) glibc's memcpy there takes NEON code, which the build cannot use.
+// (2) Where it copies bytes, the plain loop's limit is the smaller; the
+//     thumb1 table holds the same kind of Thumb-1 rows to glibc's ARM-state
+//     memcpy.
+// (3) x86-64 is timed on the host (bench/blit_bench.cpp); counted here, its
+//     paths get their plain loop + 24, blit's quarter turns 60 more.
 //
 // Where the core cannot make a misaligned halfword or word access, any such
 // access misses a goal too.
@@ -348,8 +357,8 @@ constexpr Goal kRowsGoal = {kBlitRot0, kLoopStraight, rowsLimit, 0};
 // is allowed and a fifth more, whichever is more.
 double halfTurnLimit(const SizeCounts& counts, const FrameCosts& frame)
 {
-    return std::max(1.3 * frame[kFrameHalfTurn] * counts.size.area() + 60,
-        1.2 * limitOf(kRowsGoal, counts, frame) + 40);
+    return std::max(
+        1.3 * frame[kFrameHalfTurn] * counts.size.area() + 60, 1.2 * limitOf(kRowsGoal, counts, frame) + 40);
 }
 
 constexpr Goal kGoals[] = {
@@ -395,27 +404,32 @@ SizeCounts countSize(const Size& size, const std::string& countsPath, const std:
 }
 
 // A packed 272 x 480 image turned both ways and half turned, each checked
-// against the model, in instructions a pixel.
+// against the model, in instructions a pixel. Every destination row is 480
+// pixels apart: packed for the turns, a frame's rows for the half turn,
+// whose rows packed would run together as one.
 FrameCosts countWholeFrames(const std::string& countsPath)
 {
-    constexpr std::int32_t width = 272, height = 480;
-    std::vector<Pixel16> src(std::size_t(width) * height), dst(src.size()), expected(src.size());
+    constexpr std::int32_t width = 272, height = 480, dstPitch = height;
+    std::vector<Pixel16> src(std::size_t(width) * height), dst(std::size_t(dstPitch) * height),
+        expected(dst.size());
     fillPattern(src, 0);
     const auto count = [&](std::uint8_t rotation, auto run) {
         fillPattern(expected, 1);
         dst = expected;
-        blitmodel::blit(expected.data(), src.data(), width, height, rotation, -1, -1, width, height);
+        blitmodel::blit(
+            expected.data(), src.data(), width, height, rotation, dstPitch, height, width, height);
         run();
         if (dst != expected)
             fail("the whole frame's rotation " + std::to_string(rotation) + " gives a wrong result");
         return double(countedWindow(countsPath, run).insns) / (double(width) * height);
     };
     return {count(zrBlitter::ROT_90,
-                [&] { zrBlitter::rotateBlockCW(dst.data(), height, src.data(), width, width, height); }),
+                [&] { zrBlitter::rotateBlockCW(dst.data(), dstPitch, src.data(), width, width, height); }),
         count(zrBlitter::ROT_270,
-            [&] { zrBlitter::rotateBlockCCW(dst.data(), height, src.data(), width, width, height); }),
+            [&] { zrBlitter::rotateBlockCCW(dst.data(), dstPitch, src.data(), width, width, height); }),
         count(zrBlitter::ROT_180, [&] {
-            zrBlitter::blit(dst.data(), src.data(), width, height, zrBlitter::ROT_180, -1, -1, 0, 0);
+            zrBlitter::blit(
+                dst.data(), src.data(), width, height, zrBlitter::ROT_180, dstPitch, height, 0, 0);
         })};
 }
 
@@ -435,10 +449,12 @@ double countHarnessCall(
 void printLimitsNote()
 {
     if (kHeldToLoopAlone)
-        std::printf("every path held to its plain loop + 24 alone (blit's quarter turns + 84): this target is "
-                    "timed on the host\n");
+        std::printf(
+            "every path held to its plain loop + 24 alone (blit's quarter turns + 84): this target is "
+            "timed on the host\n");
     else
-        std::printf("memcpy rows: %s a row; blit ROT_0 held to %.1f x them + 40\n", kRowCopyName, kRowCopyScale);
+        std::printf(
+            "memcpy rows: %s a row; blit ROT_0 held to %.1f x them + 40\n", kRowCopyName, kRowCopyScale);
 }
 
 void printCallTable(const std::vector<SizeCounts>& all, const FrameCosts& frame)
@@ -599,8 +615,9 @@ void countRectangles(const std::string& title, const std::string& countsPath)
     std::printf("## %s rectangles at pseudo-random places in a %dx%d framebuffer: instructions a call, "
                 "with each library path's limit in brackets, * over it\n",
         title.c_str(), int(kFrameWidth), int(kFrameHeight));
-    std::printf("whole 272x480 frames, packed: %.2f instructions a pixel turned clockwise, %.2f "
-                "counter-clockwise, %.2f half turned; the harness's own loop and call: %.1f a call\n",
+    std::printf(
+        "whole 272x480 frames into rows 480 pixels apart: %.2f instructions a pixel turned clockwise, %.2f "
+        "counter-clockwise, %.2f half turned; the harness's own loop and call: %.1f a call\n",
         frame[kFrameClockwise], frame[kFrameCounterClockwise], frame[kFrameHalfTurn], harnessCall);
     printLimitsNote();
     printCallTable(all, frame);
