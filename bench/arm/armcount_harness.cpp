@@ -18,6 +18,7 @@
 // Each operation is checked against the tests' per-pixel model, run once
 // more to warm up, and run once inside a counted window.
 
+#include "blit_call.h"
 #include "blit_model.h"
 #include "harness.h"
 #include "rectangles.h"
@@ -31,30 +32,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
+extern const char kHarnessName[] = "armcount_harness";
+
 namespace {
-
-// The blit whose result an operation must give: `width` x `height` source
-// pixels into a destination `dstOffset` pixels into its buffer.
-struct BlitCall {
-    std::int32_t width, height;
-    std::uint8_t rotation;
-    std::int32_t dstPitch, dstHeight, blockWidth, blockHeight;
-    std::int32_t dstOffset = 0;
-
-    // Quarter turns move only the pixels that whole tiles cover.
-    double pixelsMoved() const
-    {
-        if (rotation != zrBlitter::ROT_90 && rotation != zrBlitter::ROT_270)
-            return double(width) * double(height);
-        return double(width / blockWidth * blockWidth) * double(height / blockHeight * blockHeight);
-    }
-};
-
-using Runner = void (*)(Pixel16* dst, const Pixel16* src, const BlitCall& call);
 
 struct Operation {
     std::string label;
@@ -62,17 +45,6 @@ struct Operation {
     Runner run;
     std::size_t reference;   // the operation whose counts the ratios divide by
 };
-
-void runBlit(Pixel16* dst, const Pixel16* src, const BlitCall& c)
-{
-    zrBlitter::blit(dst, src, c.width, c.height, zrBlitter::ROTATION(c.rotation), c.dstPitch, c.dstHeight,
-        c.blockWidth, c.blockHeight);
-}
-
-void runMemcpy(Pixel16* dst, const Pixel16* src, const BlitCall& c)
-{
-    std::memcpy(dst, src, std::size_t(c.width) * std::size_t(c.height) * sizeof(Pixel16));
-}
 
 // The plain loop a caller would write for a clockwise quarter turn.
 __attribute__((noinline)) void runPerPixelLoop(Pixel16* dst, const Pixel16* src, const BlitCall& c)
@@ -92,9 +64,6 @@ void runLibyuv(Pixel16* dst, const Pixel16* src, const BlitCall& c)
         src, c.width, dst, mode == libyuv::kRotate180 ? c.width : c.height, c.width, c.height, mode);
 }
 #endif
-
-// Extra pixels per destination row for the unturned copy that goes row by row.
-constexpr std::int32_t kPitchPadding = 16;
 
 // Every path on a packed `width` x `height` source, against memcpy.
 std::vector<Operation> imageOperations(std::int32_t width, std::int32_t height)
@@ -150,14 +119,6 @@ std::vector<Operation> panelOperations()
         }
     }
     return all;
-}
-
-// Destination pixels that a call may reach, its offset included.
-std::size_t destinationPixels(const BlitCall& c)
-{
-    const blitmodel::Footprint area
-        = blitmodel::footprint(c.width, c.height, c.rotation, c.dstPitch, c.dstHeight);
-    return std::size_t(c.dstOffset + area.rows * area.pitch + area.columns);
 }
 
 // Checks each operation against the model, then counts it warm. All take

@@ -1,8 +1,8 @@
 #pragma once
 
-// What the counter harness's tables share: ending the run on a fault, the
-// pattern that fills their buffers, counting a window, and the CSV lines
-// beside each table.
+// What the harness programs share: ending the run on a fault, the pattern
+// that fills their buffers, and, for the counter's tables, counting a window
+// and the CSV lines beside each table.
 
 #include "counted_window.h"
 #include "zrBlitter.h"
@@ -14,9 +14,12 @@
 #include <string>
 #include <vector>
 
+// Each harness program's name, for its messages.
+extern const char kHarnessName[];
+
 [[noreturn]] inline void fail(const std::string& why)
 {
-    std::fprintf(stderr, "armcount_harness: %s\n", why.c_str());
+    std::fprintf(stderr, "%s: %s\n", kHarnessName, why.c_str());
     std::exit(1);
 }
 

@@ -6,19 +6,41 @@
 // the rectangle as its one tile, and blit ROT_0 and ROT_180 into the
 // framebuffer's pitch; beside them the plain per-pixel loop of each turn,
 // and memcpy row by row. Each library path's instructions a call are held to
-// the smaller of two limits, where the whole frame is a packed 272 x 480
-// image turned in the same run:
+// the smaller of its plain loop's call + 24 and a limit of its own, where
+// the whole frame is a packed 272 x 480 image turned in the same run into
+// rows 480 pixels apart (packed for the quarter turns):
 //
-// | path | its plain loop's call + | or |
-// |---|---:|---|
-// | rotateBlockCW, rotateBlockCCW | 24 | 1.3 x the whole frame's turn a pixel x the area + 100 |
-// | blit ROT_90, ROT_270 | 84 | 1.3 x the whole frame's turn a pixel x the area + 160 |
-// | blit ROT_0 | 24 | 1.1 x memcpy row by row + 40 |
-// | blit ROT_180 | 24 | 1.3 x the whole frame's half turn a pixel x the area + 60 |
+// | path | its own limit |
+// |---|---|
+// | rotateBlockCW, rotateBlockCCW | 1.3 x the whole frame's turn a pixel x the area + 100 |
+// | blit ROT_90, ROT_270 | the same; then both limits + 60, for its nine arguments and tile counts |
+// | blit ROT_0 | 1.1 x memcpy row by row + 40; on Thumb-1, 1.4 x |
+// | blit ROT_180 | the more of 1.3 x the frame's half turn a pixel x the area + 60 |
+// | | and 1.2 x ROT_0's limit + 40 |
 //
-// blit's 60 more are for its nine arguments and the tile counts. Where the
-// core cannot make a misaligned halfword or word access, any such access
-// misses a goal too.
+// A reversed row costs its straight copy and a turn of each word or vector,
+// hence ROT_180's second term. Thumb-1 has half the registers in its load-
+// and store-multiples and no shifted operands, hence its 1.4. memcpy row by
+// row is, per build:
+//
+// | build | memcpy row by row, one call a row |
+// |---|---|
+// | armv4t, armel, thumb1 | glibc's memcpy, ARM-state code |
+// | armhf | __aeabi_memcpy, glibc's ARM-state copy without vectors (1) |
+// | armhf-neon | glibc's memcpy, NEON code |
+// | cortex-m4, cortex-m7 | newlib's memcpy, Thumb-2 words |
+// | cortex-m0plus | newlib's memcpy, Thumb-1: bytes, unless both sides start on a word (2) |
+// | x86-64 | none: every path is held to its plain loop alone (3) |
+//
+// (1) glibc's memcpy there takes NEON code, which the build cannot use.
+// (2) Where it copies bytes, the plain loop's limit is the smaller; the
+//     thumb1 table holds the same kind of Thumb-1 rows to glibc's ARM-state
+//     memcpy.
+// (3) x86-64 is timed on the host (bench/blit_bench.cpp); counted here, its
+//     paths get their plain loop + 24, blit's quarter turns 60 more.
+//
+// Where the core cannot make a misaligned halfword or word access, any such
+// access misses a goal too.
 
 #include "rectangles.h"
 
@@ -43,6 +65,43 @@ constexpr std::int32_t kFrameWidth = 800, kFrameHeight = 480;
 // word access (bench/arm/plugin/misaligned_access.h).
 constexpr bool kCoreWithoutMisalignedAccess =
 #if defined(__arm__) && (__ARM_ARCH < 6 || defined(__ARM_ARCH_6M__))
+    true;
+#else
+    false;
+#endif
+
+// The row copy that blit ROT_0 is held to, one call a row: the C library's
+// memcpy, but on ARMv7 builds without NEON, whose glibc memcpy takes NEON
+// code wherever the core has NEON, __aeabi_memcpy, the ARM run-time ABI's
+// memcpy, which that glibc builds in ARM state without vectors.
+#if defined(__arm__) && defined(__GLIBC__) && __ARM_ARCH >= 7 && !defined(__ARM_NEON)
+extern "C" void __aeabi_memcpy(void* dst, const void* src, std::size_t bytes);
+constexpr const char* kRowCopyName = "__aeabi_memcpy";
+void copyRow(Pixel16* dst, const Pixel16* src, std::size_t bytes)
+{
+    __aeabi_memcpy(dst, src, bytes);
+}
+#else
+constexpr const char* kRowCopyName = "memcpy";
+void copyRow(Pixel16* dst, const Pixel16* src, std::size_t bytes)
+{
+    std::memcpy(dst, src, bytes);
+}
+#endif
+
+// How many times the row copy blit ROT_0 may take: more on Thumb-1, whose
+// load- and store-multiples reach half the registers.
+constexpr double kRowCopyScale =
+#if defined(__thumb__) && !defined(__thumb2__)
+    1.4;
+#else
+    1.1;
+#endif
+
+// x86-64 is timed on the host (bench/blit_bench.cpp): counted here, its
+// paths are held to their plain loops alone.
+constexpr bool kHeldToLoopAlone =
+#if defined(__x86_64__)
     true;
 #else
     false;
@@ -90,7 +149,7 @@ __attribute__((noipa)) void memcpyRows(
     Pixel16* dst, std::int32_t dstPitch, const Pixel16* src, std::int32_t width, std::int32_t height)
 {
     for (std::int32_t y = 0; y < height; ++y)
-        std::memcpy(dst + y * dstPitch, src + y * width, std::size_t(width) * sizeof(Pixel16));
+        copyRow(dst + y * dstPitch, src + y * width, std::size_t(width) * sizeof(Pixel16));
 }
 
 // No path at all: what the harness's own loop and call cost.
@@ -175,38 +234,6 @@ constexpr Path kPaths[kPathCount] = {
     {"blit ROT_180", zrBlitter::ROT_180, callEach<callBlit<zrBlitter::ROT_180>>},
 };
 
-// What a goal's second limit scales: a whole frame's instructions a pixel
-// times the rectangle's area, or memcpy row by row's call.
-enum Reference : std::size_t { kFrameClockwise, kFrameCounterClockwise, kFrameHalfTurn, kMemcpyRowsCall };
-using FrameCosts = std::array<double, 3>;   // instructions a pixel, by Reference
-
-// A library path's limit a call: the smaller of its plain loop's call + 24
-// and `scale` x the reference + `allowance`, then + `blitAllowance`.
-struct Goal {
-    PathIndex path, loop;
-    double scale;
-    Reference reference;
-    double allowance, blitAllowance;
-};
-constexpr double kLoopAllowance = 24;
-
-constexpr Goal kGoals[] = {
-    {kRotateBlockCW, kLoopClockwise, 1.3, kFrameClockwise, 100, 0},
-    {kRotateBlockCCW, kLoopCounterClockwise, 1.3, kFrameCounterClockwise, 100, 0},
-    {kBlitRot90, kLoopClockwise, 1.3, kFrameClockwise, 100, 60},
-    {kBlitRot270, kLoopCounterClockwise, 1.3, kFrameCounterClockwise, 100, 60},
-    {kBlitRot0, kLoopStraight, 1.1, kMemcpyRowsCall, 40, 0},
-    {kBlitRot180, kLoopHalfTurn, 1.3, kFrameHalfTurn, 60, 0},
-};
-
-const Goal* goalOf(std::size_t path)
-{
-    for (const Goal& goal : kGoals)
-        if (goal.path == path)
-            return &goal;
-    return nullptr;
-}
-
 // Every width and height from 1 to 16, in squares and beside a side of the
 // other parity; odd and even sizes up to 64 x 64; thin bands of 8 to 24
 // rows of 100 to 480 pixels.
@@ -289,14 +316,67 @@ struct SizeCounts {
     double perCall(std::size_t path) const { return double(paths[path].insns) / calls; }
     double perPixel(std::size_t path) const { return perCall(path) / size.area(); }
     double unalignedPerCall(std::size_t path) const { return double(paths[path].unaligned) / calls; }
-    double limit(const Goal& goal, const FrameCosts& frame) const
-    {
-        const double reference
-            = goal.reference == kMemcpyRowsCall ? perCall(kMemcpyRows) : frame[goal.reference] * size.area();
-        return std::min(perCall(goal.loop) + kLoopAllowance, goal.scale * reference + goal.allowance)
-            + goal.blitAllowance;
-    }
 };
+
+// The whole frames that the turns' limits scale, in instructions a pixel.
+enum FrameTurn : std::size_t { kFrameClockwise, kFrameCounterClockwise, kFrameHalfTurn };
+using FrameCosts = std::array<double, 3>;   // by FrameTurn
+
+// A library path's limit a call: the smaller of its plain loop's call + 24
+// and a limit of its own, then + `blitAllowance`. On x86-64 the plain loop's
+// alone.
+using OwnLimit = double (*)(const SizeCounts& counts, const FrameCosts& frame);
+struct Goal {
+    PathIndex path, loop;
+    OwnLimit own;
+    double blitAllowance;
+};
+constexpr double kLoopAllowance = 24;
+constexpr double kBlitAllowance = 60;
+
+double limitOf(const Goal& goal, const SizeCounts& counts, const FrameCosts& frame)
+{
+    const double loop = counts.perCall(goal.loop) + kLoopAllowance;
+    return (kHeldToLoopAlone ? loop : std::min(loop, goal.own(counts, frame))) + goal.blitAllowance;
+}
+
+template <FrameTurn turn> double quarterTurnLimit(const SizeCounts& counts, const FrameCosts& frame)
+{
+    return 1.3 * frame[turn] * counts.size.area() + 100;
+}
+
+double rowsLimit(const SizeCounts& counts, const FrameCosts&)
+{
+    return kRowCopyScale * counts.perCall(kMemcpyRows) + 40;
+}
+
+constexpr Goal kRowsGoal = {kBlitRot0, kLoopStraight, rowsLimit, 0};
+
+// A reversed row costs its straight copy and a turn of each word or vector:
+// the half turn may take what the whole frame's does a pixel, or what ROT_0
+// is allowed and a fifth more, whichever is more.
+double halfTurnLimit(const SizeCounts& counts, const FrameCosts& frame)
+{
+    return std::max(
+        1.3 * frame[kFrameHalfTurn] * counts.size.area() + 60, 1.2 * limitOf(kRowsGoal, counts, frame) + 40);
+}
+
+constexpr Goal kGoals[] = {
+    {kRotateBlockCW, kLoopClockwise, quarterTurnLimit<kFrameClockwise>, 0},
+    {kRotateBlockCCW, kLoopCounterClockwise, quarterTurnLimit<kFrameCounterClockwise>, 0},
+    {kBlitRot90, kLoopClockwise, quarterTurnLimit<kFrameClockwise>, kBlitAllowance},
+    {kBlitRot270, kLoopCounterClockwise, quarterTurnLimit<kFrameCounterClockwise>, kBlitAllowance},
+    kRowsGoal,
+    {kBlitRot180, kLoopHalfTurn, halfTurnLimit, 0},
+};
+
+const Goal* goalOf(std::size_t path)
+{
+    for (const Goal& goal : kGoals)
+        if (goal.path == path)
+            return &goal;
+    return nullptr;
+}
 
 // Counts every path on `size`, each first checked against the model. The
 // framebuffer and `expected` start equal and stay so after each check; a
@@ -324,27 +404,32 @@ SizeCounts countSize(const Size& size, const std::string& countsPath, const std:
 }
 
 // A packed 272 x 480 image turned both ways and half turned, each checked
-// against the model, in instructions a pixel.
+// against the model, in instructions a pixel. Every destination row is 480
+// pixels apart: packed for the turns, a frame's rows for the half turn,
+// whose rows packed would run together as one.
 FrameCosts countWholeFrames(const std::string& countsPath)
 {
-    constexpr std::int32_t width = 272, height = 480;
-    std::vector<Pixel16> src(std::size_t(width) * height), dst(src.size()), expected(src.size());
+    constexpr std::int32_t width = 272, height = 480, dstPitch = height;
+    std::vector<Pixel16> src(std::size_t(width) * height), dst(std::size_t(dstPitch) * height),
+        expected(dst.size());
     fillPattern(src, 0);
     const auto count = [&](std::uint8_t rotation, auto run) {
         fillPattern(expected, 1);
         dst = expected;
-        blitmodel::blit(expected.data(), src.data(), width, height, rotation, -1, -1, width, height);
+        blitmodel::blit(
+            expected.data(), src.data(), width, height, rotation, dstPitch, height, width, height);
         run();
         if (dst != expected)
             fail("the whole frame's rotation " + std::to_string(rotation) + " gives a wrong result");
         return double(countedWindow(countsPath, run).insns) / (double(width) * height);
     };
     return {count(zrBlitter::ROT_90,
-                [&] { zrBlitter::rotateBlockCW(dst.data(), height, src.data(), width, width, height); }),
+                [&] { zrBlitter::rotateBlockCW(dst.data(), dstPitch, src.data(), width, width, height); }),
         count(zrBlitter::ROT_270,
-            [&] { zrBlitter::rotateBlockCCW(dst.data(), height, src.data(), width, width, height); }),
+            [&] { zrBlitter::rotateBlockCCW(dst.data(), dstPitch, src.data(), width, width, height); }),
         count(zrBlitter::ROT_180, [&] {
-            zrBlitter::blit(dst.data(), src.data(), width, height, zrBlitter::ROT_180, -1, -1, 0, 0);
+            zrBlitter::blit(
+                dst.data(), src.data(), width, height, zrBlitter::ROT_180, dstPitch, height, 0, 0);
         })};
 }
 
@@ -358,6 +443,18 @@ double countHarnessCall(
     const WindowCounts counts = countedWindow(
         countsPath, [&] { callEach<callLoop<nothing>>(places, size, sources.data(), frame.data()); });
     return double(counts.insns) / calls;
+}
+
+// What the limits of this target's table are measured against.
+void printLimitsNote()
+{
+    if (kHeldToLoopAlone)
+        std::printf(
+            "every path held to its plain loop + 24 alone (blit's quarter turns + 84): this target is "
+            "timed on the host\n");
+    else
+        std::printf(
+            "memcpy rows: %s a row; blit ROT_0 held to %.1f x them + 40\n", kRowCopyName, kRowCopyScale);
 }
 
 void printCallTable(const std::vector<SizeCounts>& all, const FrameCosts& frame)
@@ -374,7 +471,7 @@ void printCallTable(const std::vector<SizeCounts>& all, const FrameCosts& frame)
                 std::printf(" %12.0f", counts.perCall(p));
                 continue;
             }
-            const double limit = counts.limit(*goal, frame);
+            const double limit = limitOf(*goal, counts, frame);
             std::printf(" %7.0f [%5.0f]%c", counts.perCall(p), limit, counts.perCall(p) > limit ? '*' : ' ');
         }
         std::printf("\n");
@@ -479,7 +576,7 @@ void printGoalsRow(const std::string& title, const std::vector<SizeCounts>& all,
         double worst = 0;
         std::string worstSize;
         for (const SizeCounts& counts : all) {
-            const double ratio = counts.perCall(goal.path) / counts.limit(goal, frame);
+            const double ratio = counts.perCall(goal.path) / limitOf(goal, counts, frame);
             met += ratio <= 1;
             if (ratio > worst) {
                 worst = ratio;
@@ -511,7 +608,7 @@ void printCallRows(const std::string& title, const std::vector<SizeCounts>& all,
                 continue;
             std::printf("calls | %s, %s |", title.c_str(), size.name().c_str());
             for (const Goal& goal : kGoals)
-                std::printf(" %.0f [%.0f] |", counts.perCall(goal.path), counts.limit(goal, frame));
+                std::printf(" %.0f [%.0f] |", counts.perCall(goal.path), limitOf(goal, counts, frame));
             std::printf("\n");
         }
     }
@@ -539,9 +636,11 @@ void countRectangles(const std::string& title, const std::string& countsPath)
     std::printf("## %s rectangles at pseudo-random places in a %dx%d framebuffer: instructions a call, "
                 "with each library path's limit in brackets, * over it\n",
         title.c_str(), int(kFrameWidth), int(kFrameHeight));
-    std::printf("whole 272x480 frames, packed: %.2f instructions a pixel turned clockwise, %.2f "
-                "counter-clockwise, %.2f half turned; the harness's own loop and call: %.1f a call\n",
+    std::printf(
+        "whole 272x480 frames into rows 480 pixels apart: %.2f instructions a pixel turned clockwise, %.2f "
+        "counter-clockwise, %.2f half turned; the harness's own loop and call: %.1f a call\n",
         frame[kFrameClockwise], frame[kFrameCounterClockwise], frame[kFrameHalfTurn], harnessCall);
+    printLimitsNote();
     printCallTable(all, frame);
     printCallCsv(all, frame);
     std::printf("## %s rectangles: instructions a pixel\n", title.c_str());
