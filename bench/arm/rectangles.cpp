@@ -510,7 +510,7 @@ void printCallCsv(const std::vector<SizeCounts>& all, const FrameCosts& frame)
         for (std::size_t p = 0; p < kPathCount; ++p)
             fields.push_back(csvNumber(counts.perCall(p)));
         for (const Goal& goal : kGoals)
-            fields.push_back(csvNumber(counts.limit(goal, frame)));
+            fields.push_back(csvNumber(limitOf(goal, counts, frame)));
         printCsvLine(fields);
     }
 }

@@ -522,6 +522,7 @@ __attribute__((noinline)) void transposeThroughBuffer(
 // ---------------------------------------------------------------------------
 // The runs, on x86: a tile of kRunTileRows x kRunTileColumns pixels, 32 KiB.
 
+#if defined(__SSE2__)
 // A tile of `width` x `height` pixels into the run buffer, by a grid of
 // Kind's squares across its rows, so that each source line is read once, by
 // the squares of one row of them; with Ahead, the source lines of the next
@@ -579,6 +580,7 @@ __attribute__((noinline)) void transposeThroughRunBuffer(
     if constexpr (Streamed)
         finishStreaming();
 }
+#endif
 
 // ---------------------------------------------------------------------------
 // The entry.
@@ -620,7 +622,7 @@ template <typename F> ZR_INLINE void withPlannedSquares([[maybe_unused]] Squares
 ZR_INLINE void followPlannedRoute(const Route& route, Pixel16* dst, Stride dstStride, const Pixel16* src,
     Stride srcStride, std::uint32_t width, std::uint32_t height)
 {
-#if ZR_VECTOR_MOVES
+#if defined(__SSE2__)
     if (kBuildFamily.timed && route.path == Path::runs) {
         if (std::uint64_t(width) * height * sizeof(Pixel16) >= kStreamedBytes)
             transposeThroughRunBuffer<VectorSquares, true>(dst, dstStride, src, srcStride, width, height);
