@@ -10,7 +10,7 @@
 #include "zrBlitter.h"
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include <atomic>
@@ -214,6 +214,57 @@ ZR_INLINE void streamVector(Pixel16* p, Pixels8 v)
 ZR_INLINE void finishStreaming()
 {
     _mm_sfence();
+}
+
+// x86 with AVX2, as most x86-64 processors since 2013 have, where the build
+// promises only SSE2: the functions marked ZR_AVX2 are built for AVX2 and
+// called only where the processor has it (see walk.h). Sixteen pixels as one
+// 256-bit vector, its two 128-bit lanes eight pixels each.
+#define ZR_AVX2 __attribute__((target("avx2")))
+
+ZR_INLINE ZR_AVX2 __m256i load16(const Pixel16* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+ZR_INLINE ZR_AVX2 void store16(Pixel16* p, __m256i v)
+{
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+
+// Row k of two squares side by side, in the lanes of `v`, into destination
+// rows k and k + 8.
+ZR_INLINE ZR_AVX2 void storeLanes(Pixel16* dst, Stride dstStride, Stride k, __m256i v)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k * dstStride), _mm256_castsi256_si128(v));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + (k + 8) * dstStride), _mm256_extracti128_si256(v, 1));
+}
+
+// Two 8 x 8 squares side by side, source columns 0 to 7 and 8 to 15 of
+// eight rows, transposed into destination rows 0 to 7 and 8 to 15: the
+// three rounds of interleaving of transposeRows, each in both lanes at once,
+// then each destination row a lane.
+ZR_INLINE ZR_AVX2 void transposeSquaresSideBySide(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride)
+{
+    const __m256i r0 = load16(src), r1 = load16(src + srcStride), r2 = load16(src + 2 * srcStride),
+                  r3 = load16(src + 3 * srcStride), r4 = load16(src + 4 * srcStride),
+                  r5 = load16(src + 5 * srcStride), r6 = load16(src + 6 * srcStride),
+                  r7 = load16(src + 7 * srcStride);
+    const __m256i a0 = _mm256_unpacklo_epi16(r0, r1), a1 = _mm256_unpackhi_epi16(r0, r1);
+    const __m256i a2 = _mm256_unpacklo_epi16(r2, r3), a3 = _mm256_unpackhi_epi16(r2, r3);
+    const __m256i a4 = _mm256_unpacklo_epi16(r4, r5), a5 = _mm256_unpackhi_epi16(r4, r5);
+    const __m256i a6 = _mm256_unpacklo_epi16(r6, r7), a7 = _mm256_unpackhi_epi16(r6, r7);
+    const __m256i b0 = _mm256_unpacklo_epi32(a0, a2), b1 = _mm256_unpackhi_epi32(a0, a2);
+    const __m256i b2 = _mm256_unpacklo_epi32(a1, a3), b3 = _mm256_unpackhi_epi32(a1, a3);
+    const __m256i b4 = _mm256_unpacklo_epi32(a4, a6), b5 = _mm256_unpackhi_epi32(a4, a6);
+    const __m256i b6 = _mm256_unpacklo_epi32(a5, a7), b7 = _mm256_unpackhi_epi32(a5, a7);
+    storeLanes(dst, dstStride, 0, _mm256_unpacklo_epi64(b0, b4));
+    storeLanes(dst, dstStride, 1, _mm256_unpackhi_epi64(b0, b4));
+    storeLanes(dst, dstStride, 2, _mm256_unpacklo_epi64(b1, b5));
+    storeLanes(dst, dstStride, 3, _mm256_unpackhi_epi64(b1, b5));
+    storeLanes(dst, dstStride, 4, _mm256_unpacklo_epi64(b2, b6));
+    storeLanes(dst, dstStride, 5, _mm256_unpackhi_epi64(b2, b6));
+    storeLanes(dst, dstStride, 6, _mm256_unpacklo_epi64(b3, b7));
+    storeLanes(dst, dstStride, 7, _mm256_unpackhi_epi64(b3, b7));
 }
 #endif
 

@@ -523,35 +523,85 @@ __attribute__((noinline)) void transposeThroughBuffer(
 // The runs, on x86: a tile of kRunTileRows x kRunTileColumns pixels, 32 KiB.
 
 #if defined(__SSE2__)
-// A tile of `width` x `height` pixels into the run buffer, by a grid of
-// Kind's squares across its rows, so that each source line is read once, by
-// the squares of one row of them; with Ahead, the source lines of the next
-// row of squares asked for while this row's are moved, where memory, not
-// the caches, holds them. Out of line, so that its loops have the registers
-// to themselves.
-template <class Kind, bool Ahead>
+// The source lines of rows [first, first + count) of a tile `width` pixels
+// wide, asked for ahead of the squares that will read them.
+ZR_INLINE void fetchAhead(const Pixel16* src, Stride srcStride, std::uint32_t first, std::uint32_t count,
+    std::uint32_t width, std::uint32_t height)
+{
+    for (std::uint32_t row = first; row < first + count && row < height; ++row)
+        for (std::uint32_t x = 0; x < width; x += kBuildFamily.linePixels())
+            __builtin_prefetch(src + Stride(row) * srcStride + x);
+}
+
+// A tile of at least 8 x 8 pixels into the run buffer, by a grid of vector
+// squares across its rows, so that each source line is read once, by the
+// squares of one row of them; with Ahead, the source lines of the next row
+// of squares asked for while this row's are moved, where memory, not the
+// caches, holds them. Out of line, so that its loops have the registers to
+// themselves.
+template <bool Ahead>
 __attribute__((noinline)) void fillRunBuffer(
     Pixel16* const buffer, const Pixel16* const src, const Stride srcStride, const std::uint32_t width,
     const std::uint32_t height)
 {
-    forEachGridPlace<Kind::kRows>(height, [&](std::uint32_t y) ZR_INLINE_LAMBDA {
+    forEachGridPlace<VectorSquares::kRows>(height, [&](std::uint32_t y) ZR_INLINE_LAMBDA {
         if constexpr (Ahead)
-            for (std::uint32_t row = y + Kind::kRows; row < y + 2 * Kind::kRows && row < height; ++row)
-                for (std::uint32_t x = 0; x < width; x += kBuildFamily.linePixels())
-                    __builtin_prefetch(src + Stride(row) * srcStride + x);
-        forEachGridPlace<Kind::kColumns>(width, [&](std::uint32_t x) ZR_INLINE_LAMBDA {
-            Kind::square(buffer + Stride(x) * kRunTileRows + y, kRunTileRows, src + Stride(y) * srcStride + x,
+            fetchAhead(src, srcStride, y + VectorSquares::kRows, VectorSquares::kRows, width, height);
+        forEachGridPlace<VectorSquares::kColumns>(width, [&](std::uint32_t x) ZR_INLINE_LAMBDA {
+            VectorSquares::square(buffer + Stride(x) * kRunTileRows + y, kRunTileRows, src + Stride(y) * srcStride + x,
                 srcStride);
         });
     });
+}
+
+// The same with AVX2, two squares side by side at a time, the last two
+// moved back to end at the tile's edge; a tile narrower than two squares as
+// above. Written as plain loops, since lambdas would not be built for AVX2.
+template <bool Ahead>
+__attribute__((noinline)) ZR_AVX2 void fillRunBufferAvx2(Pixel16* const buffer, const Pixel16* const src,
+    const Stride srcStride, const std::uint32_t width, const std::uint32_t height)
+{
+    if (width < 16) {
+        fillRunBuffer<Ahead>(buffer, src, srcStride, width, height);
+        return;
+    }
+    const std::uint32_t lastX = width - 16, lastY = height - 8;
+    for (std::uint32_t down = 0; down <= lastY + 7; down += 8) {
+        const std::uint32_t y = std::min(down, lastY);
+        if constexpr (Ahead)
+            fetchAhead(src, srcStride, y + 8, 8, width, height);
+        for (std::uint32_t step = 0; step <= lastX + 15; step += 16) {
+            const std::uint32_t x = std::min(step, lastX);
+            transposeSquaresSideBySide(buffer + Stride(x) * kRunTileRows + y, kRunTileRows,
+                src + Stride(y) * srcStride + x, srcStride);
+        }
+    }
+}
+
+// The first `columns` rows of the run buffer, `rows` pixels each, to the
+// rows of dst; out of line, so that the AVX2 build's moves are its own.
+__attribute__((noinline)) void drainRunBuffer(
+    Pixel16* dst, Stride dstStride, const Pixel16* buffer, std::uint32_t columns, std::uint32_t rows)
+{
+    for (std::uint32_t row = 0; row < columns; ++row)
+        copyRun<false>(dst + Stride(row) * dstStride, buffer + Stride(row) * kRunTileRows, rows);
+}
+// The same, around the caches.
+__attribute__((noinline)) void streamRunBuffer(
+    Pixel16* dst, Stride dstStride, const Pixel16* buffer, std::uint32_t columns, std::uint32_t rows)
+{
+    for (std::uint32_t row = 0; row < columns; ++row)
+        streamRun(dst + Stride(row) * dstStride, buffer + Stride(row) * kRunTileRows, rows);
 }
 
 // Tile by tile, column by column of tiles, each from the top down: each
 // tile transposed into the buffer, then each row of the buffer copied out as
 // one run of its destination row. Streamed, a block as large as
 // kStreamedBytes, whose lines memory holds: its source lines asked for
-// ahead, its runs written around the caches.
-template <class Kind, bool Streamed>
+// ahead, its runs written around the caches. With Avx2, on processors that
+// have it, by its moves. A tile thinner than a vector square either way
+// goes into the buffer by its own route.
+template <bool Streamed, bool Avx2>
 __attribute__((noinline)) void transposeThroughRunBuffer(
     Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t width, std::uint32_t height)
 {
@@ -566,19 +616,37 @@ __attribute__((noinline)) void transposeThroughRunBuffer(
     forEachRange(columns, [&](std::uint32_t x, std::uint32_t columns) {
         forEachRange(rows, [&](std::uint32_t y, std::uint32_t rows) {
             const Block tile = b.part(x, y, columns, rows);
-            fillRunBuffer<Kind, Streamed>(buffer, tile.src, srcStride, columns, rows);
-            for (std::uint32_t row = 0; row < columns; ++row) {
-                Pixel16* const to = tile.dst + Stride(row) * dstStride;
-                const Pixel16* const from = buffer + Stride(row) * kRunTileRows;
-                if constexpr (Streamed)
-                    streamRun(to, from, rows);
-                else
-                    copyRun<false>(to, from, rows);
-            }
+            if (columns < VectorSquares::kColumns || rows < VectorSquares::kRows)
+                transposeBlock(buffer, kRunTileRows, tile.src, srcStride, columns, rows);
+            else if constexpr (Avx2)
+                fillRunBufferAvx2<Streamed>(buffer, tile.src, srcStride, columns, rows);
+            else
+                fillRunBuffer<Streamed>(buffer, tile.src, srcStride, columns, rows);
+            if constexpr (Streamed)
+                streamRunBuffer(tile.dst, dstStride, buffer, columns, rows);
+            else
+                drainRunBuffer(tile.dst, dstStride, buffer, columns, rows);
         });
     });
     if constexpr (Streamed)
         finishStreaming();
+}
+
+// The runs of a block, streamed where it is as large as kStreamedBytes, and
+// by AVX2's moves on processors that have it.
+__attribute__((noinline)) void transposeIntoRuns(
+    Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t width, std::uint32_t height)
+{
+    const bool streamed = std::uint64_t(width) * height * sizeof(Pixel16) >= kStreamedBytes;
+    const bool avx2 = __builtin_cpu_supports("avx2");
+    if (streamed && avx2)
+        transposeThroughRunBuffer<true, true>(dst, dstStride, src, srcStride, width, height);
+    else if (streamed)
+        transposeThroughRunBuffer<true, false>(dst, dstStride, src, srcStride, width, height);
+    else if (avx2)
+        transposeThroughRunBuffer<false, true>(dst, dstStride, src, srcStride, width, height);
+    else
+        transposeThroughRunBuffer<false, false>(dst, dstStride, src, srcStride, width, height);
 }
 #endif
 
@@ -624,10 +692,7 @@ ZR_INLINE void followPlannedRoute(const Route& route, Pixel16* dst, Stride dstSt
 {
 #if defined(__SSE2__)
     if (kBuildFamily.timed && route.path == Path::runs) {
-        if (std::uint64_t(width) * height * sizeof(Pixel16) >= kStreamedBytes)
-            transposeThroughRunBuffer<VectorSquares, true>(dst, dstStride, src, srcStride, width, height);
-        else
-            transposeThroughRunBuffer<VectorSquares, false>(dst, dstStride, src, srcStride, width, height);
+        transposeIntoRuns(dst, dstStride, src, srcStride, width, height);
         return;
     }
 #endif
