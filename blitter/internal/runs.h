@@ -855,12 +855,71 @@ __attribute__((target("ssse3"), noinline)) void copyRowsAsReversedRunsSsse3(
 #define ZR_SSSE3_REVERSED_ROWS 0
 #endif
 
-// Rows of kShortRun pixels or more, or packed ones: as runs, reversed ones
-// through their SSSE3 build where there is one and the processor has SSSE3.
+#if defined(__SSE2__)
+// With AVX2, where the processor has it: sixteen pixels a move, and where
+// the caches hold the rows the moves set the pace. Reversed, each vector's
+// lanes reversed by one byte shuffle, then swapped.
+ZR_INLINE ZR_AVX2 __m256i reversedLanes(__m256i v)
+{
+    const __m256i lastFirst = _mm256_setr_epi8(14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1, 14, 15, 12, 13,
+        10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1);
+    return _mm256_permute4x64_epi64(_mm256_shuffle_epi8(v, lastFirst), 0x4E);
+}
+
+// Sixteen pixels from `at` on of a run, straight or reversed.
+template <bool Reversed> ZR_INLINE ZR_AVX2 __m256i vectorOfRun(const Pixel16* src, std::uint32_t at)
+{
+    return Reversed ? reversedLanes(load16(src - at - 16)) : load16(src + at);
+}
+
+// A run: in long runs, a vector at the start, then the rest from dst's
+// first 32-byte boundary on, so that no store crosses a line; whole
+// vectors, the last one reaching back to end the run; a run shorter than a
+// vector as copyRun takes it.
+template <bool Reversed> ZR_INLINE ZR_AVX2 void copyRunAvx2(Pixel16* dst, const Pixel16* src, std::uint32_t count)
+{
+    if (count < 16) {
+        copyRun<Reversed>(dst, src, count);
+        return;
+    }
+    std::uint32_t at = 0;
+    if (count >= kAlignedStoresRun) {
+        store16(dst, vectorOfRun<Reversed>(src, 0));
+        at = std::uint32_t((16 - pixelIndex(dst) % 16) % 16);
+    }
+    for (; at + 16 <= count; at += 16)
+        store16(dst + at, vectorOfRun<Reversed>(src, at));
+    store16(dst + count - 16, vectorOfRun<Reversed>(src, count - 16));
+}
+
+// Rows as AVX2 runs; rows that follow each other without a gap on both
+// sides as one run.
+template <bool Reversed>
+__attribute__((noinline)) ZR_AVX2 void copyRowsAsRunsAvx2(
+    Pixel16* dst, Stride dstPitch, const Pixel16* src, Stride srcStep, std::uint32_t width, std::uint32_t height)
+{
+    if (dstPitch == Stride(width) && srcStep == (Reversed ? -Stride(width) : Stride(width))) {
+        copyRunAvx2<Reversed>(dst, src, width * height);
+        return;
+    }
+    for (; height != 0; --height, dst += dstPitch, src += srcStep)
+        copyRunAvx2<Reversed>(dst, src, width);
+}
+#endif
+
+// Rows of kShortRun pixels or more, or packed ones: as runs, through their
+// AVX2 build where the processor has AVX2, reversed ones through their SSSE3
+// build where there is one and the processor has SSSE3.
 template <bool Reversed>
 __attribute__((noinline)) void copyLongRows(
     Pixel16* dst, Stride dstPitch, const Pixel16* src, Stride srcStep, std::uint32_t width, std::uint32_t height)
 {
+#if defined(__SSE2__)
+    if (__builtin_cpu_supports("avx2")) {
+        copyRowsAsRunsAvx2<Reversed>(dst, dstPitch, src, srcStep, width, height);
+        return;
+    }
+#endif
 #if ZR_SSSE3_REVERSED_ROWS
     if (Reversed && __builtin_cpu_supports("ssse3")) {
         copyRowsAsReversedRunsSsse3(dst, dstPitch, src, srcStep, width, height);
