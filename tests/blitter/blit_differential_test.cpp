@@ -254,12 +254,13 @@ TEST(BlockDifferential, FastPathsMatchTheModelAtEveryAlignment)
 // Pitches that put rows into few cache sets, as framebuffers 512, 1024 and
 // 2048 pixels wide do (rows of 1, 2 and 4 KiB, forwards and backwards, and
 // of 6 KiB, and packed sources beside them), for which the turns take
-// shorter bands or go through the buffer: blocks of a display driver's
-// band, no taller than a band, a buffered block or a tallest band, and
-// taller ones, bands and buffered blocks whole and in part, the rows and
-// columns that whole blocks leave, into destinations packed, reversed and
-// 512, 1024 and 1025 pixels wide (where tiles are cut narrower), on and off
-// the destination's lines.
+// shorter bands, bands of 128 rows or go through a buffer: blocks of a
+// display driver's band, no taller than a band, a buffered block or a
+// tallest band, and taller ones, bands, buffered blocks and x86's tiles of
+// 128 x 128 whole and in part, the rows and columns that whole blocks leave,
+// into destinations packed, reversed and 512, 1024, 1025 and 2048 pixels
+// wide (where swaths are cut narrower), on and off the lines of either
+// side.
 TEST(BlockDifferential, PitchesThatCrowdCacheSetsMatchTheModel)
 {
     Failures failures;
@@ -271,10 +272,10 @@ TEST(BlockDifferential, PitchesThatCrowdCacheSetsMatchTheModel)
                 // rows crowd the same sets for many rows, at either place in a
                 // word every other row.
                 for (std::int32_t srcPitch : {w, 512, 1024, 2048, -2048, 3072, 2049, -1023}) {
-                    for (std::int32_t dstPitch : {h, -h - 1, 512, 1024, 1025}) {
-                        for (std::int64_t dstShift : {0, 4}) {
+                    for (std::int32_t dstPitch : {h, -h - 1, 512, 1024, 1025, 2048, -2047}) {
+                        for (const auto& [dstShift, srcShift] : {std::pair {0, 0}, {4, 3}}) {
                             const BlockCase c {clockwise, std::uint32_t(dstPitch), std::uint32_t(srcPitch),
-                                blockWidth, blockHeight, dstShift};
+                                blockWidth, blockHeight, dstShift, srcShift};
                             failures.check(c, blockMatchesModel);
                         }
                     }
