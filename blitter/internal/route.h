@@ -56,6 +56,10 @@ enum class Squares : std::uint8_t {
     vectorPairs,   // 8 x 16: two 8 x 8 one below the other (NEON)
 };
 
+constexpr const char* kPathNames[] = {"pixels", "small", "grid", "bands", "buffered", "runs"};
+constexpr const char* kSquaresNames[] = {
+    "none", "halfwords", "words", "wordsAnywhere", "quads", "vectors", "vectorPairs"};
+
 // What the route is decided from: the block's size and how many pixels its
 // rows lie apart on either side, whichever way.
 struct BlockShape {

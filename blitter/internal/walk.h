@@ -23,6 +23,9 @@
 #include "squares.h"
 
 #include <algorithm>
+#if defined(ZR_TRACE_ROUTES)
+#include <cstdio>
+#endif
 
 namespace {
 
@@ -737,14 +740,31 @@ constexpr BlockShape shapeOf(Stride dstStride, Stride srcStride, std::uint32_t w
     return {width, height, pixelsApart(dstStride), pixelsApart(srcStride)};
 }
 
+#if defined(ZR_TRACE_ROUTES)
+// A build for tests only (ZR_BLITTER_TRACE_ROUTES) says each block's route
+// on standard error.
+void traceRoute(const BlockShape& b, const Route& r)
+{
+    std::fprintf(stderr, "zrBlitter: %s: %lux%lu, rows %lu and %lu apart: %s of %s, bands %u, swaths %u\n",
+        kBuildFamily.name, static_cast<unsigned long>(b.width), static_cast<unsigned long>(b.height),
+        static_cast<unsigned long>(b.dstApart), static_cast<unsigned long>(b.srcApart), kPathNames[int(r.path)],
+        kSquaresNames[int(r.squares)], unsigned(r.bandRows), unsigned(r.swathColumns));
+}
+#else
+ZR_INLINE void traceRoute(const BlockShape&, const Route&) {}
+#endif
+
 // A block whose route is planned, routed out of line: the plan's tests
 // need registers that the calls of small blocks would otherwise save.
 __attribute__((noinline)) void transposePlanned(
     Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t width, std::uint32_t height)
 {
     const BlockShape shape = shapeOf(dstStride, srcStride, width, height);
-    if (routePlanned(kBuildFamily, shape))
-        followPlannedRoute(chooseRoute(kBuildFamily, shape), dst, dstStride, src, srcStride, width, height);
+    if (routePlanned(kBuildFamily, shape)) {
+        const Route route = chooseRoute(kBuildFamily, shape);
+        traceRoute(shape, route);
+        followPlannedRoute(route, dst, dstStride, src, srcStride, width, height);
+    }
 }
 
 // dst[x * dstStride + y] = src[y * srcStride + x] for 0 <= x < width and
@@ -756,10 +776,13 @@ ZR_INLINE void transposeBlock(
     Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t width, std::uint32_t height)
 {
     const BlockShape shape = shapeOf(dstStride, srcStride, width, height);
-    if (routePlanned(kBuildFamily, shape))
+    if (routePlanned(kBuildFamily, shape)) {
         transposePlanned(dst, dstStride, src, srcStride, width, height);
-    else
-        followRoute(chooseRoute(kBuildFamily, shape), dst, dstStride, src, srcStride, width, height);
+        return;
+    }
+    const Route route = chooseRoute(kBuildFamily, shape);
+    traceRoute(shape, route);
+    followRoute(route, dst, dstStride, src, srcStride, width, height);
 }
 
 }   // namespace

@@ -11,12 +11,9 @@
 
 namespace {
 
-const char* const kPaths[] = {"pixels", "small", "grid", "bands", "buffered", "runs"};
-const char* const kSquares[] = {"none", "halfwords", "words", "wordsAnywhere", "quads", "vectors", "vectorPairs"};
-
 void PrintTo(const Route& r, std::ostream* out)
 {
-    *out << kPaths[int(r.path)] << " of " << kSquares[int(r.squares)] << ", bands " << int(r.bandRows)
+    *out << kPathNames[int(r.path)] << " of " << kSquaresNames[int(r.squares)] << ", bands " << int(r.bandRows)
          << ", swaths " << int(r.swathColumns);
 }
 
