@@ -3,7 +3,9 @@
 # different cores. A firmware project that puts the core's flags in
 # CMAKE_C_FLAGS alone gets a library for the C++ compiler's default core,
 # and the link fails much later, on objects whose float ABI or instruction
-# set do not match. What each compiler predefines under its flags tells
+# set do not match. Where CMAKE_C_FLAGS are empty, nothing is checked: the
+# C++ flags alone then name the library's core, as a tool that builds the
+# library for a core of its own gives them. What each compiler predefines under its flags tells
 # the cores apart: on ARM the architecture and its profile, Thumb or ARM
 # code, the float ABI and the FPU, NEON; on x86 32 or 64 bits.
 set(ZR_CORE_MACROS
@@ -29,7 +31,8 @@ endfunction()
 
 function(zr_check_core_flags)
   if(NOT CMAKE_SYSTEM_PROCESSOR MATCHES "^(arm|ARM|x86_64|AMD64|i[3-6]86)"
-      OR NOT CMAKE_C_COMPILER_ID MATCHES "GNU|Clang" OR NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+      OR NOT CMAKE_C_COMPILER_ID MATCHES "GNU|Clang" OR NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang"
+      OR CMAKE_C_FLAGS STREQUAL "")
     return()
   endif()
   zr_core_macros(C c c)

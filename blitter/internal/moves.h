@@ -40,6 +40,14 @@ constexpr bool kNeon = false;
 #endif
 constexpr bool kThumb1 = ZR_THUMB1;
 
+// The text of inline assembly written out sixteen or thirty-two times. In
+// Thumb-1, code repeated by the assembler's .rept would hide its length
+// from GCC, which counts the statements of inline assembly to tell whether a
+// conditional branch reaches over it (256 bytes there).
+#define ZR_TWICE(text) text text
+#define ZR_SIXTEEN_TIMES(text) ZR_TWICE(ZR_TWICE(ZR_TWICE(ZR_TWICE(text))))
+#define ZR_THIRTY_TWO_TIMES(text) ZR_TWICE(ZR_SIXTEEN_TIMES(text))
+
 // 32-bit ARM code, as ARMv4T and ARMv5TE builds run it by default: every
 // load and store can step its pointer by a register.
 #if defined(__arm__) && !defined(__thumb__)
@@ -302,38 +310,6 @@ template <bool OneShuffle = false> ZR_INLINE Pixels8 reversed(Pixels8 v)
     return shuffled<4, 5, 6, 7, 0, 1, 2, 3>(halves, halves);
 }
 
-#if defined(__ARM_NEON)
-// Four pixels as one 64-bit NEON register, and sixteen as four of them: a
-// block that GCC loads with one instruction. Both must sit at an 8-byte
-// boundary.
-typedef Pixel16 Pixels4 __attribute__((vector_size(8), may_alias));
-typedef std::uint16_t Lanes4 __attribute__((vector_size(8)));
-struct Pixels16 {
-    Pixels4 quarters[4];
-} __attribute__((may_alias));
-
-// The four pixels last first: one vrev64.
-ZR_INLINE Pixels4 reversed(Pixels4 v)
-{
-#if defined(__clang__)
-    return __builtin_shufflevector(v, v, 3, 2, 1, 0);
-#else
-    return __builtin_shuffle(v, Lanes4 {3, 2, 1, 0});
-#endif
-}
-
-// Sixteen pixels, last first, stored in address order (see keepOrder).
-ZR_INLINE void storeReversed(Pixel16* dst, const Pixels16& block)
-{
-    unrolled(
-        [&](auto i) ZR_INLINE_LAMBDA {
-            keepOrder();
-            *reinterpret_cast<Pixels4*>(dst + 4 * i) = reversed(block.quarters[3 - i]);
-        },
-        std::make_index_sequence<4>());
-}
-#endif
-
 // Eight rows of eight pixels in vector registers.
 struct Rows8 {
     Pixels8 r0, r1, r2, r3, r4, r5, r6, r7;
@@ -525,13 +501,7 @@ template <bool Reversed> ZR_INLINE void copyQuad(Pixel16* dst, const Pixel16* sr
 // Returns the end of the line in `dst`.
 ZR_INLINE Pixel16* copyLine64(Pixel16* dst, const Pixel16* src)
 {
-#if defined(__ARM_NEON)
-    const Pixels16* from = reinterpret_cast<const Pixels16*>(src);
-    Pixels16* to = reinterpret_cast<Pixels16*>(dst);
-    to[0] = from[0];
-    to[1] = from[1];
-    return dst + 32;
-#elif ZR_VECTOR_MOVES
+#if ZR_VECTOR_MOVES
     unrolled([&](auto i) ZR_INLINE_LAMBDA { store8(dst + 8 * i, load8(src + 8 * i)); },
         std::make_index_sequence<4>());
     return dst + 32;

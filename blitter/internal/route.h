@@ -89,6 +89,10 @@ ZR_INLINE constexpr Route route(Path path, Squares squares, std::uint32_t bandRo
 // swath, taken with no plan.
 constexpr std::uint32_t kSmallColumns = 64, kSmallRows = 32;
 
+// Without vectors, a block of this many pixels or fewer goes pixel by
+// pixel: the set-up of its squares would cost more than they save.
+constexpr std::uint32_t kFewPixels = 32;
+
 // The bands and swaths that a plan takes, but for the two below.
 constexpr std::uint32_t kBandRows = 32;
 constexpr std::uint32_t kSwathColumns = 64;
@@ -275,7 +279,8 @@ ZR_INLINE constexpr bool routePlanned(const Family& f, const BlockShape& b)
 // | with vectors: a side under 4                 | pixels                              |
 // | with vectors: a side under 8                 | a grid of 4 x 4 squares             |
 // | small                                        | with vectors, a grid of 8 x 8       |
-// |                                              | squares; otherwise small            |
+// |                                              | squares; otherwise pixels where it  |
+// |                                              | has kFewPixels or fewer, small      |
 // | x86                                          | timedRoute                          |
 // | with NEON's pairs: 16 rows or more, but see  | pairs, planned (plannedRoute)       |
 // |   singleSquaresStraight                      |                                     |
@@ -288,8 +293,9 @@ ZR_INLINE constexpr Route chooseRoute(const Family& f, const BlockShape& b)
     if (f.vectors && (b.width < 8 || b.height < 8))
         return route(Path::grid, Squares::quads);
     if (isSmall(b))
-        return f.vectors ? route(Path::grid, Squares::vectors)
-                         : route(Path::small, smallSquares(f), kSmallRows, kSmallColumns);
+        return f.vectors                  ? route(Path::grid, Squares::vectors)
+            : b.width * b.height <= kFewPixels ? route(Path::pixels, Squares::none)
+                                               : route(Path::small, smallSquares(f), kSmallRows, kSmallColumns);
     if (f.timed)
         return timedRoute(f, b);
     if (f.vectorPairs && b.height >= 16 && !singleSquaresStraight(f, b))

@@ -131,8 +131,36 @@ ZR_INLINE void copyWholeVectors(Pixel16* to, const Pixel16* from, std::uint32_t 
                          : [from] "+r"(from), [to] "+r"(to), [blocks] "+r"(blocks)
                          :
                          : "d16", "d17", "d18", "d19", "d20", "d21", "d22", "d23", "cc", "memory");
-            blocks = 0;
+        } else {
+            // Reversed: the 32 pixels before `from` in two loads of four
+            // registers, through two pointers that step back by 64 bytes;
+            // each register's four pixels turned into the register that
+            // the reversed order stores first.
+            const Pixel16* lower = from - 32;
+            const Pixel16* upper = from - 16;
+            const Stride back = -64;
+            asm volatile("1:\n\t"
+                         "vld1.16 {d0-d3}, [%[lower]], %[back]\n\t"
+                         "vld1.16 {d4-d7}, [%[upper]], %[back]\n\t"
+                         "vrev64.16 d16, d7\n\t"
+                         "vrev64.16 d17, d6\n\t"
+                         "vrev64.16 d18, d5\n\t"
+                         "vrev64.16 d19, d4\n\t"
+                         "vrev64.16 d20, d3\n\t"
+                         "vrev64.16 d21, d2\n\t"
+                         "vrev64.16 d22, d1\n\t"
+                         "vrev64.16 d23, d0\n\t"
+                         "vst1.16 {d16-d19}, [%[to]]!\n\t"
+                         "vst1.16 {d20-d23}, [%[to]]!\n\t"
+                         "subs %[blocks], %[blocks], #1\n\t"
+                         "bne 1b"
+                         : [lower] "+r"(lower), [upper] "+r"(upper), [to] "+r"(to), [blocks] "+r"(blocks)
+                         : [back] "r"(back)
+                         : "d0", "d1", "d2", "d3", "d4", "d5", "d6", "d7", "d16", "d17", "d18", "d19", "d20",
+                         "d21", "d22", "d23", "cc", "memory");
+            from = upper + 16;
         }
+        blocks = 0;
 #endif
         for (; blocks != 0; --blocks, to += 32) {
             const Pixels8 a = next(), b = next(), c = next(), d = next();
@@ -160,30 +188,6 @@ ZR_INLINE void copyVectors(Pixel16* dst, const Pixel16* src, std::uint32_t count
 {
     Pixel16* to = dst;
     const Pixel16* from = src;
-    // On NEON, where the end of the source and dst share their place in
-    // 8-byte words, a head of up to three pixels brings both to 8-byte
-    // boundaries; from there 64 pixels take four loads of four registers,
-    // each after its own step back through the source so that the compiler
-    // makes it one instruction rather than four with offsets, then sixteen
-    // reversals and sixteen stores in address order.
-#if defined(__ARM_NEON)
-    if constexpr (Reversed) {
-        if (count >= 64 + 3 && (pixelIndex(dst) + pixelIndex(src)) % 4 == 0) {
-            for (; pixelIndex(to) % 4 != 0; ++to)
-                *to = *--from;
-            for (std::uint32_t blocks = (count - std::uint32_t(to - dst)) / 64; blocks != 0; --blocks, to += 64) {
-                const Pixels16 a = *reinterpret_cast<const Pixels16*>(from -= 16);
-                const Pixels16 b = *reinterpret_cast<const Pixels16*>(from -= 16);
-                const Pixels16 c = *reinterpret_cast<const Pixels16*>(from -= 16);
-                const Pixels16 d = *reinterpret_cast<const Pixels16*>(from -= 16);
-                storeReversed(to, a);
-                storeReversed(to + 16, b);
-                storeReversed(to + 32, c);
-                storeReversed(to + 48, d);
-            }
-        }
-    }
-#endif
     // On x86 a store that crosses a cache line costs two: in long runs, one
     // vector at the start, then the rest from the first 16-byte boundary of
     // dst on, kept in program order so that the stores fill each line in

@@ -43,9 +43,20 @@ template <std::uint32_t Unit> Range alignedUnits(const Pixel16* base, std::uint3
     return unitsFrom<Unit>(firstAligned<Unit>(base), count);
 }
 
+// The places of a grid's squares of `Size` pixels along `length` pixels,
+// `length` no less than `Size`: from 0 on, the last moved back to end at
+// `length`, overlapping the one before it.
+template <std::uint32_t Size, typename F> ZR_INLINE void forEachGridPlace(std::uint32_t length, F f)
+{
+    const std::uint32_t last = length - Size;
+    for (std::uint32_t step = 0; step <= last + Size - 1; step += Size)
+        f(step < last ? step : last);
+}
+
 // A kind moves a square of `kColumns` source columns by `kRows` source rows
 // through registers (`square`), or, with `kStripsInAssembly`, whole strips
-// of a band (`strips`). Its squares take the columns and rows of a block
+// of a band (`strips`) and, for vector squares, whole grids (`grid`). Its
+// squares take the columns and rows of a block
 // that `bodyColumns` and `bodyRows` pick; the rims around them go to single
 // pixels, or with `kOverlappingRims` to squares that overlap their
 // neighbours, writing some pixels twice. `kSquares` names it in a route.
@@ -58,8 +69,9 @@ template <std::uint32_t Unit> Range alignedUnits(const Pixel16* base, std::uint3
 // | HalfwordSquares   | 2 x 2  | pixels; in Thumb-1 and in ARM code before ARMv6, strips in   |
 // |                   |        | assembly                                                     |
 // | QuadSquares       | 4 x 4  | four 64-bit vectors                                          |
-// | VectorSquares     | 8 x 8  | eight 128-bit vectors                                        |
-// | VectorSquarePairs | 8 x 16 | two vector squares, a call of its own (NEON)                 |
+// | VectorSquares     | 8 x 8  | eight 128-bit vectors; with NEON, strips and grids in        |
+// |                   |        | assembly, taking pairs where they can (neonGrid)             |
+// | VectorSquarePairs | 8 x 16 | two vector squares, each destination row one store (NEON)    |
 
 // 2 x 2 squares as pairs of words: two loads, the exchange of halves and two
 // stores for four pixels. With both pitches even, a column that starts a
@@ -154,12 +166,7 @@ constexpr std::uint32_t kStripSquares = 16;
 // are worked out from the squares skipped. Addresses are
 // integers here, so that the moved-back pointers need not point into a
 // buffer. GCC's divided syntax, as its inline assembly takes in Thumb-1.
-// The squares are written out sixteen times in the text rather than by the
-// assembler's repetition, so that GCC, which counts the statements of
-// inline assembly, knows its length: a Thumb-1 conditional branch around it
-// reaches 256 bytes.
-#define ZR_TWICE(text) text text
-#define ZR_SIXTEEN_TIMES(text) ZR_TWICE(ZR_TWICE(ZR_TWICE(ZR_TWICE(text))))
+// The squares are written out in the text (ZR_SIXTEEN_TIMES).
 void HalfwordSquares::strips(
     Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t columns, std::uint32_t squares)
 {
@@ -222,8 +229,6 @@ void HalfwordSquares::strips(
                  : [rowBytes] "l"(rowBytes), [squares] "n"(kStripSquares)
                  : "r8", "r10", "r11", "ip", "lr", "cc", "memory");
 }
-#undef ZR_SIXTEEN_TIMES
-#undef ZR_TWICE
 #elif ZR_ARM_STATE
 // The same in ARM state: per source row of a square two loads, the second
 // stepping the source pointer to the next row, then the four stores at the
@@ -350,6 +355,99 @@ void WordSquaresAt<AnyPixel>::strips(
 #undef ZR_SQUARE_BYTES
 #endif
 
+// ---------------------------------------------------------------------------
+// Rows of pixels: each source row from y = 0 on, each from left to right,
+// into its destination column, `width` of them at most kPixelRowLength.
+// The moves of a longest row are one sequence written out, entered at the
+// move that leaves the row's, the source pointer moved back by the pixels
+// skipped so that the offsets of those that run fall on the row; each row
+// ends in a jump back to the entry. On 32-bit ARM without vectors, where a
+// pixel takes two instructions (ARM code: a load at an offset and a store
+// that steps the destination by its pitch) or three (Thumb: the step apart),
+// small blocks cost less this way than by squares, and the order is the
+// defined one, which positions that coincide need.
+constexpr std::uint32_t kPixelRowLength = 32;
+
+#if ZR_ARM_STATE || ZR_THUMB1 || ZR_THUMB2_WORD_STRIPS
+#define ZR_PIXEL_ROWS_IN_ASSEMBLY 1
+#if ZR_ARM_STATE
+#define ZR_PIXEL_MOVE                                                                                          \
+    "ldrh %[t], [%[s], #.Lzr_at]\n\t"                                                                          \
+    "strh %[t], [%[d]], %[dstStep]\n\t"
+#define ZR_PIXEL_BYTES 8
+#define ZR_PIXEL_ENTRY "add %[entry], %[entry], %[t]\n\t"
+#define ZR_PIXEL_ROW_END                                                                                       \
+    "add %[s], %[s], %[srcStep]\n\t"                                                                           \
+    "add %[d], %[d], %[back]\n\t"                                                                              \
+    "subs %[rows], %[rows], #1\n\t"                                                                            \
+    "movne pc, %[entry]"
+#elif ZR_THUMB1
+#define ZR_PIXEL_MOVE                                                                                          \
+    "ldrh %[t], [%[s], #.Lzr_at]\n\t"                                                                          \
+    "strh %[t], [%[d], #0]\n\t"                                                                                \
+    "add %[d], %[dstStep]\n\t"
+#define ZR_PIXEL_BYTES 6
+#define ZR_PIXEL_ENTRY "add %[entry], %[t]\n\t"
+#define ZR_PIXEL_ROW_END                                                                                       \
+    "add %[s], %[srcStep]\n\t"                                                                                 \
+    "add %[d], %[back]\n\t"                                                                                    \
+    "sub %[rows], #1\n\t"                                                                                      \
+    "beq 2f\n\t"                                                                                               \
+    "mov pc, %[entry]\n"                                                                                       \
+    "2:"
+#else
+#define ZR_PIXEL_MOVE                                                                                          \
+    "ldrh.w %[t], [%[s], #.Lzr_at]\n\t"                                                                        \
+    "strh.w %[t], [%[d]]\n\t"                                                                                  \
+    "add.w %[d], %[d], %[dstStep]\n\t"
+#define ZR_PIXEL_BYTES 12
+#define ZR_PIXEL_ENTRY "add %[entry], %[entry], %[t]\n\t"
+#define ZR_PIXEL_ROW_END                                                                                       \
+    "add %[s], %[s], %[srcStep]\n\t"                                                                           \
+    "add %[d], %[d], %[back]\n\t"                                                                              \
+    "subs %[rows], %[rows], #1\n\t"                                                                            \
+    "it ne\n\t"                                                                                                \
+    "bxne %[entry]"
+#endif
+
+// `height` rows of `width` pixels, 1 to kPixelRowLength and 1 or more.
+// Addresses are integers here, so that the moved-back pointer need not
+// point into a buffer. The pixel moves are written out in the text
+// (ZR_THIRTY_TWO_TIMES); in Thumb-2 each in its 32-bit encoding, so that
+// every move takes the same bytes.
+__attribute__((noinline)) void transposePixelRows(
+    Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t width, std::uint32_t height)
+{
+    static_assert(kPixelRowLength == 32, "the moves written out");
+    constexpr std::uintptr_t kPixel = sizeof(Pixel16);
+    const std::uintptr_t skipped = kPixelRowLength - width;
+    const std::uintptr_t dstStep = std::uintptr_t(dstStride) * kPixel;
+    std::uintptr_t d = reinterpret_cast<std::uintptr_t>(dst);
+    std::uintptr_t s = reinterpret_cast<std::uintptr_t>(src) - skipped * kPixel;
+    // from past a row's last destination row back to the next column of the first
+    const std::uintptr_t back = kPixel - width * dstStep;
+    std::uintptr_t entry = ZR_PIXEL_BYTES * skipped + (ZR_ARM_STATE ? 0 : 1);   // bytes in, with Thumb's bit
+    std::uint32_t t, rows = height;
+    asm volatile("adr %[t], 1f\n\t"
+                 ZR_PIXEL_ENTRY
+                 "bx %[entry]\n\t"
+                 ".align 2\n"
+                 "1:\n\t"
+                 ".set .Lzr_at, 0\n\t"
+                 ZR_THIRTY_TWO_TIMES(ZR_PIXEL_MOVE ".set .Lzr_at, .Lzr_at + 2\n\t")
+                 ZR_PIXEL_ROW_END
+                 : [d] "+l"(d), [s] "+l"(s), [entry] "+l"(entry), [rows] "+l"(rows), [t] "=&l"(t)
+                 : [dstStep] "r"(dstStep), [srcStep] "r"(std::uintptr_t(srcStride) * kPixel), [back] "r"(back)
+                 : "cc", "memory");
+}
+#undef ZR_PIXEL_MOVE
+#undef ZR_PIXEL_BYTES
+#undef ZR_PIXEL_ENTRY
+#undef ZR_PIXEL_ROW_END
+#else
+#define ZR_PIXEL_ROWS_IN_ASSEMBLY 0
+#endif
+
 #if ZR_VECTOR_MOVES
 // 4 x 4 squares through vector registers, at any alignment: for blocks of
 // four rows and columns or more that are too small for the squares below.
@@ -357,6 +455,7 @@ struct QuadSquares {
     static constexpr Squares kSquares = Squares::quads;
     static constexpr std::uint32_t kColumns = 4;
     static constexpr std::uint32_t kRows = 4;
+    static constexpr bool kStripsInAssembly = false;
 
     ZR_INLINE static void square(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride)
     {
@@ -364,15 +463,207 @@ struct QuadSquares {
     }
 };
 
+#if defined(__ARM_NEON)
+// NEON assembly for 8 x 8 squares: eight loads of a source row each, a
+// transpose in registers, eight stores of a destination row each; the
+// pointers step by their pitches as they load and store. The transpose of
+// rows A0..A7 in registers: trading 16-bit lanes between A0 and A1, A2 and
+// A3, A4 and A5, A6 and A7; then 32-bit ones between A0 and A2, A1 and A3,
+// A4 and A6, A5 and A7; then the high half of each of A0..A3 swapped with
+// the low half of A4..A7. Ai then holds source column i. A single square
+// keeps to q0-q3 and q8-q11, which calls may clobber; a pair, one square
+// eight rows above the other, takes all sixteen, the upper in the even
+// ones, the lower in the odd ones, so that each destination row's 32 bytes
+// are one store of two consecutive registers.
+#define ZR_LOAD_ROW(reg) "vld1.16 {" reg "}, [%[s]], %[srcStep]\n\t"
+#define ZR_STORE_ROW(regs) "vst1.16 {" regs "}, [%[d]], %[dstStep]\n\t"
+#define ZR_Q_CLOBBERS "d0", "d1", "d2", "d3", "d4", "d5", "d6", "d7", "d16", "d17", "d18", "d19", "d20", "d21", "d22", "d23"
+
+// One square; both pointers end eight rows on.
+ZR_INLINE void neonSquare(std::uintptr_t& d, std::uintptr_t dstStep, std::uintptr_t& s, std::uintptr_t srcStep)
+{
+    asm volatile(ZR_LOAD_ROW("d0-d1") ZR_LOAD_ROW("d2-d3") ZR_LOAD_ROW("d4-d5") ZR_LOAD_ROW("d6-d7")
+                 ZR_LOAD_ROW("d16-d17") ZR_LOAD_ROW("d18-d19") ZR_LOAD_ROW("d20-d21") ZR_LOAD_ROW("d22-d23")
+                 "vtrn.16 q0, q1\n\t"
+                 "vtrn.16 q2, q3\n\t"
+                 "vtrn.16 q8, q9\n\t"
+                 "vtrn.16 q10, q11\n\t"
+                 "vtrn.32 q0, q2\n\t"
+                 "vtrn.32 q1, q3\n\t"
+                 "vtrn.32 q8, q10\n\t"
+                 "vtrn.32 q9, q11\n\t"
+                 "vswp d1, d16\n\t"
+                 "vswp d3, d18\n\t"
+                 "vswp d5, d20\n\t"
+                 "vswp d7, d22\n\t"
+                 ZR_STORE_ROW("d0-d1") ZR_STORE_ROW("d2-d3") ZR_STORE_ROW("d4-d5") ZR_STORE_ROW("d6-d7")
+                 ZR_STORE_ROW("d16-d17") ZR_STORE_ROW("d18-d19") ZR_STORE_ROW("d20-d21") ZR_STORE_ROW("d22-d23")
+                 : [d] "+r"(d), [s] "+r"(s)
+                 : [dstStep] "r"(dstStep), [srcStep] "r"(srcStep)
+                 : ZR_Q_CLOBBERS, "memory");
+}
+
+// A pair of squares, sixteen source rows; the source pointer ends sixteen
+// rows on, the destination pointer eight. The lower square's loads go
+// between the upper one's lane trades, for cores that issue one of each
+// at a time.
+#define ZR_NEON_PAIR \
+    ZR_LOAD_ROW("d0-d1") ZR_LOAD_ROW("d4-d5") ZR_LOAD_ROW("d8-d9") ZR_LOAD_ROW("d12-d13") \
+    ZR_LOAD_ROW("d16-d17") ZR_LOAD_ROW("d20-d21") ZR_LOAD_ROW("d24-d25") ZR_LOAD_ROW("d28-d29") \
+    ZR_LOAD_ROW("d2-d3") \
+    "vtrn.16 q0, q2\n\t" \
+    ZR_LOAD_ROW("d6-d7") \
+    "vtrn.16 q4, q6\n\t" \
+    ZR_LOAD_ROW("d10-d11") \
+    "vtrn.16 q8, q10\n\t" \
+    ZR_LOAD_ROW("d14-d15") \
+    "vtrn.16 q12, q14\n\t" \
+    ZR_LOAD_ROW("d18-d19") \
+    "vtrn.32 q0, q4\n\t" \
+    ZR_LOAD_ROW("d22-d23") \
+    "vtrn.32 q2, q6\n\t" \
+    ZR_LOAD_ROW("d26-d27") \
+    "vtrn.32 q8, q12\n\t" \
+    ZR_LOAD_ROW("d30-d31") \
+    "vtrn.32 q10, q14\n\t" \
+    "vswp d1, d16\n\t" \
+    "vswp d5, d20\n\t" \
+    "vswp d9, d24\n\t" \
+    "vswp d13, d28\n\t" \
+    "vtrn.16 q1, q3\n\t" \
+    "vtrn.16 q5, q7\n\t" \
+    "vtrn.16 q9, q11\n\t" \
+    "vtrn.16 q13, q15\n\t" \
+    "vtrn.32 q1, q5\n\t" \
+    "vtrn.32 q3, q7\n\t" \
+    "vtrn.32 q9, q13\n\t" \
+    "vtrn.32 q11, q15\n\t" \
+    "vswp d3, d18\n\t" \
+    "vswp d7, d22\n\t" \
+    "vswp d11, d26\n\t" \
+    "vswp d15, d30\n\t" \
+    ZR_STORE_ROW("d0-d3") ZR_STORE_ROW("d4-d7") ZR_STORE_ROW("d8-d11") ZR_STORE_ROW("d12-d15") \
+    ZR_STORE_ROW("d16-d19") ZR_STORE_ROW("d20-d23") ZR_STORE_ROW("d24-d27") ZR_STORE_ROW("d28-d31")
+#define ZR_UPPER_Q_CLOBBERS "d8", "d9", "d10", "d11", "d12", "d13", "d14", "d15", "d24", "d25", "d26", "d27", "d28", "d29", "d30", "d31"
+ZR_INLINE void neonSquarePair(std::uintptr_t& d, std::uintptr_t dstStep, std::uintptr_t& s, std::uintptr_t srcStep)
+{
+    asm volatile(ZR_NEON_PAIR
+                 : [d] "+r"(d), [s] "+r"(s)
+                 : [dstStep] "r"(dstStep), [srcStep] "r"(srcStep)
+                 : ZR_Q_CLOBBERS, ZR_UPPER_Q_CLOBBERS, "memory");
+}
+
+// The strips of `columns` source columns, a multiple of eight, by `pairs`
+// pairs of squares, each strip from the top down, in assembly: per pair
+// the steps to the next one's destination rows, per strip the steps to the
+// next strip and the jumps back.
+__attribute__((noinline)) void neonPairStrips(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride,
+    std::uint32_t columns, std::uint32_t pairs)
+{
+    std::uintptr_t stripDst = reinterpret_cast<std::uintptr_t>(dst), stripSrc = reinterpret_cast<std::uintptr_t>(src);
+    const std::uintptr_t dstStep = std::uintptr_t(dstStride) * sizeof(Pixel16);
+    const std::uintptr_t srcStep = std::uintptr_t(srcStride) * sizeof(Pixel16);
+    std::uintptr_t d, s;
+    std::uint32_t left = columns, pair;
+    asm volatile("1:\n\t"
+                 "mov %[d], %[stripDst]\n\t"
+                 "mov %[s], %[stripSrc]\n\t"
+                 "mov %[pair], %[pairs]\n"
+                 "2:\n\t"
+                 ZR_NEON_PAIR
+                 "add %[d], %[d], #32\n\t"
+                 "sub %[d], %[d], %[dstStep], lsl #3\n\t"
+                 "subs %[pair], %[pair], #1\n\t"
+                 "bne 2b\n\t"
+                 "add %[stripDst], %[stripDst], %[dstStep], lsl #3\n\t"
+                 "add %[stripSrc], %[stripSrc], #16\n\t"
+                 "subs %[left], %[left], #8\n\t"
+                 "bne 1b"
+                 : [stripDst] "+r"(stripDst), [stripSrc] "+r"(stripSrc), [left] "+r"(left), [d] "=&r"(d),
+                 [s] "=&r"(s), [pair] "=&r"(pair)
+                 : [pairs] "r"(pairs), [dstStep] "r"(dstStep), [srcStep] "r"(srcStep)
+                 : ZR_Q_CLOBBERS, ZR_UPPER_Q_CLOBBERS, "cc", "memory");
+}
+#undef ZR_NEON_PAIR
+#undef ZR_LOAD_ROW
+#undef ZR_STORE_ROW
+#undef ZR_Q_CLOBBERS
+#undef ZR_UPPER_Q_CLOBBERS
+
+// A row of single squares across `width` source columns, at least 8, from
+// left to right, the last moved back to end at the last column: after a
+// square, the destination pointer is at the next one's, and the source
+// pointer eight rows below it.
+__attribute__((noinline)) void neonSquareRow(
+    std::uintptr_t d, std::uintptr_t dstStep, std::uintptr_t s, std::uintptr_t srcStep, std::uint32_t width)
+{
+    constexpr std::uintptr_t kPixel = sizeof(Pixel16);
+    const std::uintptr_t nextSquare = 8 * kPixel - 8 * srcStep;
+    const std::uintptr_t last = d + (width - 8) * dstStep, lastFrom = s + (width - 8) * kPixel;
+    for (std::uint32_t x = 8; x < width; x += 8, s += nextSquare)
+        neonSquare(d, dstStep, s, srcStep);
+    d = last;
+    s = lastFrom;
+    neonSquare(d, dstStep, s, srcStep);
+}
+
+// Strip by strip of eight source columns, the last moved back to end at the
+// last column, each from the top down: two squares at a time as pairs, then
+// single ones, the last moved back to end at the last row. Out of line, so
+// that only blocks of pairs save the registers they take.
+__attribute__((noinline)) void neonPairGrid(std::uintptr_t d, std::uintptr_t dstStep, std::uintptr_t s,
+    std::uintptr_t srcStep, std::uint32_t width, std::uint32_t height)
+{
+    constexpr std::uintptr_t kPixel = sizeof(Pixel16);
+    const std::uintptr_t nextPair = 16 * kPixel - 8 * dstStep;   // from a pair's last rows to the next pair's first
+    forEachGridPlace<8>(width, [&](std::uint32_t x) ZR_INLINE_LAMBDA {
+        const std::uintptr_t strip = d + x * dstStep, from = s + x * kPixel;
+        std::uintptr_t to = strip, row = from;
+        std::uint32_t y = 0;
+        for (; y + 16 <= height; y += 16, to += nextPair)
+            neonSquarePair(to, dstStep, row, srcStep);
+        for (; y < height; y += 8) {
+            const std::uint32_t at = y + 8 <= height ? y : height - 8;
+            to = strip + at * kPixel;
+            row = from + at * srcStep;
+            neonSquare(to, dstStep, row, srcStep);
+        }
+    });
+}
+
+// A block of at least 8 x 8 pixels by squares on a grid, the last of each
+// row and column moved back to end at the block's edge: whole strips of
+// pairs by their loop in assembly, other blocks of 16 rows or more by pairs
+// on a grid, others by one or two rows of single squares, the lower first.
+__attribute__((noinline)) void neonGrid(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t width,
+    std::uint32_t height)
+{
+    constexpr std::uintptr_t kPixel = sizeof(Pixel16);
+    const std::uintptr_t dstStep = std::uintptr_t(dstStride) * kPixel, srcStep = std::uintptr_t(srcStride) * kPixel;
+    const std::uintptr_t d = reinterpret_cast<std::uintptr_t>(dst), s = reinterpret_cast<std::uintptr_t>(src);
+    if (width % 8 == 0 && height % 16 == 0) {
+        neonPairStrips(dst, dstStride, src, srcStride, width, height / 16);
+        return;
+    }
+    if (height >= 16) {
+        neonPairGrid(d, dstStep, s, srcStep, width, height);
+        return;
+    }
+    if (height > 8)
+        neonSquareRow(d + (height - 8) * kPixel, dstStep, s + (height - 8) * srcStep, srcStep, width);
+    neonSquareRow(d, dstStep, s, srcStep, width);
+}
+#endif
+
 // 8 x 8 squares through eight vectors, at any alignment. Strips start on
 // 16-byte boundaries of the source; the rims take squares that overlap
-// them.
+// them. With NEON, in assembly (neonGrid).
 struct VectorSquares {
     static constexpr Squares kSquares = Squares::vectors;
     static constexpr std::uint32_t kColumns = 8;
     static constexpr std::uint32_t kRows = 8;
     static constexpr bool kOverlappingRims = true;
-    static constexpr bool kStripsInAssembly = false;
+    static constexpr bool kStripsInAssembly = kNeon;
 
     static Range bodyColumns(const Pixel16* src, std::uint32_t width)
     {
@@ -382,49 +673,46 @@ struct VectorSquares {
 
     ZR_INLINE static void square(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride)
     {
+#if defined(__ARM_NEON)
+        std::uintptr_t d = reinterpret_cast<std::uintptr_t>(dst), s = reinterpret_cast<std::uintptr_t>(src);
+        neonSquare(d, std::uintptr_t(dstStride) * sizeof(Pixel16), s, std::uintptr_t(srcStride) * sizeof(Pixel16));
+#else
         Rows8 r = loadRows(src, srcStride);
         transposeRows(r);
         storeRows<0, 8>(dst, dstStride, r);
+#endif
     }
+
+#if defined(__ARM_NEON)
+    // A band of one square, as a display driver's thin bands and crowded
+    // frames take, straight to its row of squares.
+    ZR_INLINE static void strips(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride,
+        std::uint32_t columns, std::uint32_t squares)
+    {
+        if (squares == 1)
+            neonSquareRow(reinterpret_cast<std::uintptr_t>(dst), std::uintptr_t(dstStride) * sizeof(Pixel16),
+                reinterpret_cast<std::uintptr_t>(src), std::uintptr_t(srcStride) * sizeof(Pixel16), columns);
+        else
+            neonGrid(dst, dstStride, src, srcStride, columns, squares * kRows);
+    }
+    static void grid(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t width,
+        std::uint32_t height)
+    {
+        neonGrid(dst, dstStride, src, srcStride, width, height);
+    }
+#endif
 };
 
 #if defined(__ARM_NEON)
 // Two 8 x 8 squares, the second eight source rows below the first, as one
-// 8 x 16 block: each destination row gets its 32 bytes from both in a row,
-// four rows at a time, so that an ARM9-class write buffer with four open
-// runs merges them. The stores after the upper square's first four rows:
-ZR_INLINE void storeRestOfPair(Pixel16* dst, Stride dstStride, const Rows8& upper, const Rows8& lower)
-{
-    storeRows<0, 4>(dst + 8, dstStride, lower);
-    keepOrder();
-    storeRows<4, 4>(dst, dstStride, upper);
-    keepOrder();
-    storeRows<4, 4>(dst + 8, dstStride, lower);
-}
-
-// Top down. Out of line: a leaf whose twelve live vectors fit the registers a
-// call may clobber, so that it saves none (the upper square's first rows are
-// stored before the lower square is loaded), and whose straight code steps
-// each pointer by its pitch; inlined into a loop, the compiler would give
-// each of its rows an induction variable of its own.
-__attribute__((noinline)) void transposeSquarePair(
-    Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride)
-{
-    Rows8 upper = loadRows(src, srcStride);
-    transposeRows(upper);
-    storeRows<0, 4>(dst, dstStride, upper);
-    keepOrder();
-    Rows8 lower = loadRows(src + 8 * srcStride, srcStride);
-    transposeRows(lower);
-    storeRestOfPair(dst, dstStride, upper, lower);
-}
-
+// 8 x 16 block, so that each destination row gets its 32 bytes from both
+// in one store.
 struct VectorSquarePairs {
     static constexpr Squares kSquares = Squares::vectorPairs;
     static constexpr std::uint32_t kColumns = 8;
     static constexpr std::uint32_t kRows = 16;
     static constexpr bool kOverlappingRims = true;
-    static constexpr bool kStripsInAssembly = false;
+    static constexpr bool kStripsInAssembly = true;
 
     // Strips start on 16-byte boundaries of the source and, in blocks of
     // more than four pairs, on destination lines, so that each destination
@@ -438,9 +726,10 @@ struct VectorSquarePairs {
         return unitsFrom<kRows>(height <= 4 * kRows ? 0 : firstAligned<kRows>(dst), height);
     }
 
-    ZR_INLINE static void square(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride)
+    static void strips(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t columns,
+        std::uint32_t squares)
     {
-        transposeSquarePair(dst, dstStride, src, srcStride);
+        neonGrid(dst, dstStride, src, srcStride, columns, squares * kRows);
     }
 };
 #endif

@@ -248,6 +248,28 @@ template <typename F> ZR_INLINE void forEachRange(const Ranges& ranges, F f)
         f(begin, (end < ranges.end ? end : ranges.end) - begin);
 }
 
+// The same ranges, but the first and the last made `length` long where they
+// would be cut to half of it or more, overlapping their neighbours: where a
+// whole range is cheaper than a cut one, as a whole block of the buffer is.
+// A run no longer than `length` is one range.
+template <typename F> ZR_INLINE void forEachRangeWidened(const Ranges& ranges, F f)
+{
+    const std::uint32_t begin = ranges.begin, end = ranges.end, length = ranges.length;
+    if (end - begin <= length) {
+        f(begin, end - begin);
+        return;
+    }
+    const auto widened = [&](std::uint32_t count) ZR_INLINE_LAMBDA { return count >= length / 2 ? length : count; };
+    f(begin, widened(ranges.firstEnd - begin));
+    std::uint32_t at = ranges.firstEnd;
+    for (; at + length <= end; at += length)
+        f(at, length);
+    if (at < end) {
+        const std::uint32_t last = widened(end - at);
+        f(end - last, last);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The walk: swaths of bands, and the rims around the body.
 
@@ -271,7 +293,7 @@ constexpr std::uint32_t bandBoundary(std::uint32_t bandRows)
 struct Body {
     Range columns, rows;
 };
-template <class Kind> Body bodyOf(const Block& b)
+template <class Kind> ZR_INLINE Body bodyOf(const Block& b)
 {
     return {Kind::bodyColumns(b.src, b.width), Kind::bodyRows(b.dst, b.height)};
 }
@@ -398,14 +420,12 @@ __attribute__((noinline)) void transposeSmall(
         transposeBandAt<Kind>(b, 0, columns, 0, rows);
 }
 
-// The places of a grid's squares of `size` pixels along `length` pixels,
-// `length` no less than `size`: from 0 on, the last moved back to end at
-// `length`, overlapping the one before it.
-template <std::uint32_t Size, typename F> ZR_INLINE void forEachGridPlace(std::uint32_t length, F f)
+__attribute__((noinline)) void transposePixelLoop(
+    Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t width, std::uint32_t height)
 {
-    const std::uint32_t last = length - Size;
-    for (std::uint32_t step = 0; step <= last + Size - 1; step += Size)
-        f(std::min(step, last));
+    const Block b {dst, dstStride, src, srcStride, width, height};
+    for (std::uint32_t y = 0; y < b.height; ++y)
+        copyRow(b, 0, b.width, y);
 }
 
 // A block of at least one square of Kind either way, by squares on a grid
@@ -417,6 +437,10 @@ template <class Kind, bool AcrossRows = false>
 __attribute__((noinline)) void transposeGrid(Pixel16* const dst, const Stride dstStride, const Pixel16* const src,
     const Stride srcStride, const std::uint32_t width, const std::uint32_t height)
 {
+    if constexpr (Kind::kStripsInAssembly && !AcrossRows) {
+        Kind::grid(dst, dstStride, src, srcStride, width, height);
+        return;
+    }
     const auto square = [&](std::uint32_t x, std::uint32_t y) ZR_INLINE_LAMBDA {
         Kind::square(dst + Stride(x) * dstStride + y, dstStride, src + Stride(y) * srcStride + x, srcStride);
     };
@@ -431,13 +455,18 @@ __attribute__((noinline)) void transposeGrid(Pixel16* const dst, const Stride ds
 }
 
 // Pixel by pixel, source rows from y = 0 on, each from x = 0 on, the later
-// write winning where positions coincide.
-__attribute__((noinline)) void transposePixels(
+// write winning where positions coincide: rows of up to kPixelRowLength by
+// their moves in assembly where they are, the others by a loop.
+ZR_INLINE void transposePixels(
     Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t width, std::uint32_t height)
 {
-    const Block b {dst, dstStride, src, srcStride, width, height};
-    for (std::uint32_t y = 0; y < b.height; ++y)
-        copyRow(b, 0, b.width, y);
+#if ZR_PIXEL_ROWS_IN_ASSEMBLY
+    if (width <= kPixelRowLength) {
+        transposePixelRows(dst, dstStride, src, srcStride, width, height);
+        return;
+    }
+#endif
+    transposePixelLoop(dst, dstStride, src, srcStride, width, height);
 }
 
 void transposeBlock(
@@ -479,15 +508,29 @@ template <class Kind> ZR_INLINE void transposeBufferBand(Pixel16* dst, Stride ds
         transposeFixedBand<Kind, kSquares, kBufferPixels>(dst, dstStride, buffer, kBufferPixels, kBufferPixels);
 }
 
+// Whether a block in the buffer fills it and the kind's squares take all
+// of it, as vector squares, at any alignment, take any block that fills it.
+template <class Kind> ZR_INLINE bool wholeInBuffer(const Block& buffered)
+{
+    if (buffered.width != kBufferPixels || buffered.height != kBufferPixels)
+        return false;
+    if constexpr (Kind::kOverlappingRims)
+        return true;
+    const Body body = bodyOf<Kind>(buffered);
+    return body.columns.end - body.columns.begin == kBufferPixels && body.rows.end - body.rows.begin == kBufferPixels;
+}
+
 // The block through the buffer, in blocks of whole source lines and, where
 // destination rows are whole lines apart, of whole destination lines, the
 // first and the last of each row and column of blocks cut short at the
-// block's edges. Each is copied row by row into the buffer, every row at the
-// place in a word of its first row in the source, and turned out of it: a
-// whole block that the kind's squares cover by one band of the buffer's
-// constant pitch, the others by their own route. Column by column, each
-// from the top down, so that destination lines a block leaves part written
-// are still cached when the block below it completes them.
+// block's edges; with vector squares, which take any alignment, whole
+// blocks there too, overlapping their neighbours. Each is copied row by row
+// into the buffer, for squares of words every row at the place in a word of
+// its first row in the source, and turned out of it: a whole block that the
+// kind's squares cover by one band of the buffer's constant pitch, the
+// others by their own route. Column by column, each from the top down, so
+// that destination lines a block leaves part written are still cached when
+// the block below it completes them.
 template <class Kind>
 __attribute__((noinline)) void transposeThroughBuffer(
     Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t width, std::uint32_t height)
@@ -504,16 +547,20 @@ __attribute__((noinline)) void transposeThroughBuffer(
         : pixelsApart(b.srcStride) % 2 == 0 ? firstRangeEnd<1>(b.dst, 0, kBufferPixels, kBufferPixels)
                                             : firstRangeEnd<2>(b.dst, 0, kBufferPixels, kBufferPixels);
     const Ranges rows {0, firstRows, b.height, kBufferPixels};
-    forEachRange(columns, [&](std::uint32_t x, std::uint32_t blockColumns) {
-        forEachRange(rows, [&](std::uint32_t y, std::uint32_t blockRows) {
+    const auto forEachBlock = [](const Ranges& ranges, auto f) ZR_INLINE_LAMBDA {
+        if constexpr (Kind::kOverlappingRims)
+            forEachRangeWidened(ranges, f);
+        else
+            forEachRange(ranges, f);
+    };
+    forEachBlock(columns, [&](std::uint32_t x, std::uint32_t blockColumns) {
+        forEachBlock(rows, [&](std::uint32_t y, std::uint32_t blockRows) {
             const Block block = b.part(x, y, blockColumns, blockRows);
-            const std::uint32_t first = std::uint32_t(pixelIndex(block.src) % 2);
+            const std::uint32_t first = Kind::kOverlappingRims ? 0 : std::uint32_t(pixelIndex(block.src) % 2);
             fillBuffer<Kind>(buffer, first, block);
             const Block buffered {
                 block.dst, block.dstStride, buffer + first, kBufferPixels, blockColumns, blockRows};
-            const Body body = bodyOf<Kind>(buffered);
-            if (body.columns.end - body.columns.begin == kBufferPixels
-                && body.rows.end - body.rows.begin == kBufferPixels)
+            if (wholeInBuffer<Kind>(buffered))
                 transposeBufferBand<Kind>(block.dst, block.dstStride, buffer);
             else
                 transposeBlock(buffered.dst, buffered.dstStride, buffered.src, buffered.srcStride, blockColumns,

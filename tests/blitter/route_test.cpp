@@ -39,10 +39,12 @@ const Case kCases[] = {
     // Positions that coincide go pixel by pixel, in order, on every family.
     {"2x2 into rows 1 apart", kArmv5, {2, 2, 1, 2}, R(P::pixels, S::none)},
     {"2x2 into rows 1 apart", kX86, {2, 2, 1, 2}, R(P::pixels, S::none)},
-    // Small rectangles: one band of 2 x 2 squares without vectors, grids
-    // with them, pixels where a side is under four.
-    {"1x1", kArmv5, {1, 1, 480, 1}, R(P::small, S::halfwords, 32, 64)},
-    {"1x1", kArmv7a, {1, 1, 480, 1}, R(P::small, S::wordsAnywhere, 32, 64)},
+    // Small rectangles: one band of 2 x 2 squares without vectors but for
+    // the fewest pixels, which go pixel by pixel; grids with vectors, pixels
+    // where a side is under four.
+    {"1x1", kArmv5, {1, 1, 480, 1}, R(P::pixels, S::none)},
+    {"4x8", kArmv7a, {4, 8, 480, 4}, R(P::pixels, S::none)},
+    {"3x11", kArmv7a, {3, 11, 480, 3}, R(P::small, S::wordsAnywhere, 32, 64)},
     {"1x1", kArmv7aNeon, {1, 1, 480, 1}, R(P::pixels, S::none)},
     {"8x8", kArmv6m, {8, 8, 480, 8}, R(P::small, S::halfwords, 32, 64)},
     {"8x8", kArmv7aNeon, {8, 8, 480, 8}, R(P::grid, S::vectors)},
