@@ -405,15 +405,14 @@ ZR_INLINE void storeRows(Pixel16* dst, Stride dstStride, const Rows8& r)
         std::make_index_sequence<Count>());
 }
 
-// A 4 x 4 square of pixels at any alignment transposed, four rows of four
-// pixels from src into four rows of dst. On NEON each row is a 64-bit
-// register and two rounds of trading lanes (16-bit, then 32-bit) transpose
-// them; on x86, where GCC builds such shuffles of 64-bit vectors from
+// Four pixels at any alignment, moved straight or last first (copyQuad),
+// and, on x86, a 4 x 4 square of them transposed (transposeSquare4; NEON's
+// is in assembly, in squares.h). On NEON four pixels are one 64-bit
+// register; on x86, where GCC builds shuffles of 64-bit vectors from
 // single pixels, the rows go two by two into 128-bit registers instead.
 #if defined(__ARM_NEON)
 typedef Pixel16 PixelsAnywhere4 __attribute__((vector_size(8), aligned(2), may_alias));
 typedef std::uint16_t Lanes4Of16 __attribute__((vector_size(8)));
-typedef std::uint32_t Pairs2 __attribute__((vector_size(8)));
 
 template <int... Lane> ZR_INLINE PixelsAnywhere4 shuffled4(PixelsAnywhere4 a, PixelsAnywhere4 b)
 {
@@ -422,28 +421,6 @@ template <int... Lane> ZR_INLINE PixelsAnywhere4 shuffled4(PixelsAnywhere4 a, Pi
 #else
     return __builtin_shuffle(a, b, Lanes4Of16 {Lane...});
 #endif
-}
-template <int... Lane> ZR_INLINE PixelsAnywhere4 shuffledPairs(PixelsAnywhere4 a, PixelsAnywhere4 b)
-{
-#if defined(__clang__)
-    return PixelsAnywhere4(__builtin_shufflevector(Pairs2(a), Pairs2(b), Lane...));
-#else
-    return PixelsAnywhere4(__builtin_shuffle(Pairs2(a), Pairs2(b), Pairs2 {Lane...}));
-#endif
-}
-
-ZR_INLINE void transposeSquare4(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride)
-{
-    const auto row = [&](Stride k) ZR_INLINE_LAMBDA { return *reinterpret_cast<const PixelsAnywhere4*>(src + k * srcStride); };
-    const PixelsAnywhere4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
-    const PixelsAnywhere4 t0 = shuffled4<0, 4, 2, 6>(r0, r1), t1 = shuffled4<1, 5, 3, 7>(r0, r1);
-    const PixelsAnywhere4 t2 = shuffled4<0, 4, 2, 6>(r2, r3), t3 = shuffled4<1, 5, 3, 7>(r2, r3);
-    const auto store = [&](Stride k, PixelsAnywhere4 v)
-        ZR_INLINE_LAMBDA { *reinterpret_cast<PixelsAnywhere4*>(dst + k * dstStride) = v; };
-    store(0, shuffledPairs<0, 2>(t0, t2));
-    store(1, shuffledPairs<0, 2>(t1, t3));
-    store(2, shuffledPairs<1, 3>(t0, t2));
-    store(3, shuffledPairs<1, 3>(t1, t3));
 }
 
 // Four pixels at any alignment, straight or last first.

@@ -449,19 +449,6 @@ __attribute__((noinline)) void transposePixelRows(
 #endif
 
 #if ZR_VECTOR_MOVES
-// 4 x 4 squares through vector registers, at any alignment: for blocks of
-// four rows and columns or more that are too small for the squares below.
-struct QuadSquares {
-    static constexpr Squares kSquares = Squares::quads;
-    static constexpr std::uint32_t kColumns = 4;
-    static constexpr std::uint32_t kRows = 4;
-    static constexpr bool kStripsInAssembly = false;
-
-    ZR_INLINE static void square(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride)
-    {
-        transposeSquare4(dst, dstStride, src, srcStride);
-    }
-};
 
 #if defined(__ARM_NEON)
 // NEON assembly for 8 x 8 squares: eight loads of a source row each, a
@@ -501,6 +488,22 @@ ZR_INLINE void neonSquare(std::uintptr_t& d, std::uintptr_t dstStep, std::uintpt
                  : [d] "+r"(d), [s] "+r"(s)
                  : [dstStep] "r"(dstStep), [srcStep] "r"(srcStep)
                  : ZR_Q_CLOBBERS, "memory");
+}
+
+// One 4 x 4 square of four 64-bit registers: 16-bit lanes traded between
+// rows 0 and 1 and rows 2 and 3, then 32-bit ones between rows 0 and 2 and
+// rows 1 and 3. Both pointers end four rows on.
+ZR_INLINE void neonQuad(std::uintptr_t& d, std::uintptr_t dstStep, std::uintptr_t& s, std::uintptr_t srcStep)
+{
+    asm volatile(ZR_LOAD_ROW("d0") ZR_LOAD_ROW("d1") ZR_LOAD_ROW("d2") ZR_LOAD_ROW("d3")
+                 "vtrn.16 d0, d1\n\t"
+                 "vtrn.16 d2, d3\n\t"
+                 "vtrn.32 d0, d2\n\t"
+                 "vtrn.32 d1, d3\n\t"
+                 ZR_STORE_ROW("d0") ZR_STORE_ROW("d1") ZR_STORE_ROW("d2") ZR_STORE_ROW("d3")
+                 : [d] "+r"(d), [s] "+r"(s)
+                 : [dstStep] "r"(dstStep), [srcStep] "r"(srcStep)
+                 : "d0", "d1", "d2", "d3", "memory");
 }
 
 // A pair of squares, sixteen source rows; the source pointer ends sixteen
@@ -654,6 +657,25 @@ __attribute__((noinline)) void neonGrid(Pixel16* dst, Stride dstStride, const Pi
     neonSquareRow(d, dstStep, s, srcStep, width);
 }
 #endif
+
+// 4 x 4 squares through vector registers, at any alignment: for blocks of
+// four rows and columns or more that are too small for the squares below.
+struct QuadSquares {
+    static constexpr Squares kSquares = Squares::quads;
+    static constexpr std::uint32_t kColumns = 4;
+    static constexpr std::uint32_t kRows = 4;
+    static constexpr bool kStripsInAssembly = false;
+
+    ZR_INLINE static void square(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride)
+    {
+#if defined(__ARM_NEON)
+        std::uintptr_t d = reinterpret_cast<std::uintptr_t>(dst), s = reinterpret_cast<std::uintptr_t>(src);
+        neonQuad(d, std::uintptr_t(dstStride) * sizeof(Pixel16), s, std::uintptr_t(srcStride) * sizeof(Pixel16));
+#else
+        transposeSquare4(dst, dstStride, src, srcStride);
+#endif
+    }
+};
 
 // 8 x 8 squares through eight vectors, at any alignment. Strips start on
 // 16-byte boundaries of the source; the rims take squares that overlap
