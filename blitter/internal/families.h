@@ -232,4 +232,11 @@ constexpr Family withBuildOptions(Family family)
 
 constexpr Family kBuildFamily = withBuildOptions(familyOfTheBuild());
 
+// Whether the copies ask for their lines ahead of their loads: on ARM cores
+// with a data cache, which keep a few misses in flight and whose
+// prefetchers follow a stream or two, where a band of the transpose reads
+// one from each of its rows and a reversed run reads backwards. x86
+// prefetches those itself.
+constexpr bool kFetchAhead = kBuildFamily.dataCache() && !kBuildFamily.timed;
+
 }   // namespace

@@ -107,7 +107,9 @@ ZR_INLINE void copyShortRun(Pixel16* dst, const Pixel16* src, std::uint32_t coun
 // which every optimisation level turns into loads and stores that move their
 // own address. Straight runs on NEON move 32 pixels a turn in two loads and
 // two stores of four registers each, written out: GCC gives each vector of
-// such a loop an address register of its own.
+// such a loop an address register of its own. Each turn asks for the line
+// three lines ahead of its loads, in the run's direction: the cores'
+// prefetchers leave a reversed run's lines to be missed one by one.
 template <bool Reversed, bool OneShuffle>
 ZR_INLINE void copyWholeVectors(Pixel16* to, const Pixel16* from, std::uint32_t count)
 {
@@ -122,6 +124,7 @@ ZR_INLINE void copyWholeVectors(Pixel16* to, const Pixel16* from, std::uint32_t 
 #if defined(__ARM_NEON)
         if constexpr (!Reversed) {
             asm volatile("1:\n\t"
+                         "pld [%[from], #192]\n\t"
                          "vld1.16 {d16-d19}, [%[from]]!\n\t"
                          "vld1.16 {d20-d23}, [%[from]]!\n\t"
                          "vst1.16 {d16-d19}, [%[to]]!\n\t"
@@ -140,6 +143,7 @@ ZR_INLINE void copyWholeVectors(Pixel16* to, const Pixel16* from, std::uint32_t 
             const Pixel16* upper = from - 16;
             const Stride back = -64;
             asm volatile("1:\n\t"
+                         "pld [%[lower], #-192]\n\t"
                          "vld1.16 {d0-d3}, [%[lower]], %[back]\n\t"
                          "vld1.16 {d4-d7}, [%[upper]], %[back]\n\t"
                          "vrev64.16 d16, d7\n\t"

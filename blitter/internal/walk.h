@@ -336,6 +336,54 @@ ZR_INLINE void transposeRimRows(const Block& b, const Range& rows, std::uint32_t
     }
 }
 
+// Asks for `count` lines, `step` pixels apart from `first` on, ahead of
+// their loads and stores. On 32-bit ARM from ARMv5TE on, two a turn in
+// assembly, at a register offset from one pointer, which GCC's own loops
+// spend twice the instructions on at -O2 and -Os.
+ZR_INLINE void fetchLines(const Pixel16* first, Stride step, std::uint32_t count)
+{
+#if defined(__arm__) && !ZR_THUMB1 && (__ARM_ARCH >= 6 || defined(__ARM_ARCH_5TE__) || defined(__ARM_ARCH_5TEJ__))
+    if (std::uint32_t pairs = count / 2; pairs != 0) {
+        asm volatile("1:\n\t"
+                     "pld [%[at]]\n\t"
+                     "pld [%[at], %[bytes]]\n\t"
+                     "add %[at], %[at], %[bytes], lsl #1\n\t"
+                     "subs %[pairs], %[pairs], #1\n\t"
+                     "bne 1b"
+                     : [at] "+r"(first), [pairs] "+r"(pairs)
+                     : [bytes] "r"(step * Stride(sizeof(Pixel16)))
+                     : "cc");
+        count %= 2;
+    }
+#endif
+    for (; count != 0; --count, first += step)
+        __builtin_prefetch(first);
+}
+
+// The fewest source rows whose lines a walk asks for at once.
+constexpr std::uint32_t kFetchedRows = 16;
+
+// The source lines of the part of rows [y, y + rows) and columns
+// [x, x + columns), asked for ahead of it: a line of each row for each
+// line's width of columns.
+ZR_INLINE void fetchSource(const Block& b, std::uint32_t x, std::uint32_t columns, std::uint32_t y, std::uint32_t rows)
+{
+    const std::uint32_t line = kBuildFamily.linePixels();
+    for (std::uint32_t c = 0; c < columns; c += line)
+        fetchLines(b.src + Stride(y) * b.srcStride + x + c, b.srcStride, rows);
+}
+
+// The destination lines that the same part starts, where it is at least a
+// line tall: each destination row's last, which a store would otherwise
+// wait for. Asked for by the buffer's blocks, which write whole lines; the
+// bands leave theirs to the stores, as many instructions again for what
+// the cycle models gain on NEON's tallest bands alone.
+ZR_INLINE void fetchDestination(
+    const Block& b, std::uint32_t x, std::uint32_t columns, std::uint32_t y, std::uint32_t rows)
+{
+    fetchLines(b.dst + Stride(x) * b.dstStride + y + rows - 1, b.dstStride, columns);
+}
+
 // Source columns [x, x + columns) of the body's rows, band by band from the
 // top, bands after the first starting on destination lines, with the rim
 // rows above and below them.
@@ -351,7 +399,15 @@ void walkSwath(const Block& b, const Range& rows, std::uint32_t bandRows, std::u
     }
     const Ranges bands {rows.begin, firstRangeEnd<Kind::kRows>(b.dst, rows.begin, bandBoundary(bandRows), bandRows),
         rows.end, bandRows};
+    // The rows whose lines are asked for ahead, at least kFetchedRows at a
+    // time, so that thin bands do not each pay for the asking.
+    std::uint32_t fetched = bands.firstEnd;
     forEachRange(bands, [&](std::uint32_t y, std::uint32_t bandRows) ZR_INLINE_LAMBDA {
+        if (kFetchAhead && y + bandRows >= fetched && fetched < rows.end) {
+            const std::uint32_t count = std::min(std::max(bandRows, kFetchedRows), rows.end - fetched);
+            fetchSource(b, x, columns, fetched, count);
+            fetched += count;
+        }
         transposeBandAt<Kind>(b, x, columns, y, bandRows);
     });
 }
@@ -558,6 +614,11 @@ __attribute__((noinline)) void transposeThroughBuffer(
             const Block block = b.part(x, y, blockColumns, blockRows);
             const std::uint32_t first = Kind::kOverlappingRims ? 0 : std::uint32_t(pixelIndex(block.src) % 2);
             fillBuffer<Kind>(buffer, first, block);
+            if (const std::uint32_t next = y + blockRows; kFetchAhead && next < b.height) {
+                const std::uint32_t nextRows = std::min(kBufferPixels, b.height - next);
+                fetchSource(b, x, blockColumns, next, nextRows);
+                fetchDestination(b, x, blockColumns, next, nextRows);
+            }
             const Block buffered {
                 block.dst, block.dstStride, buffer + first, kBufferPixels, blockColumns, blockRows};
             if (wholeInBuffer<Kind>(buffered))
