@@ -11,6 +11,9 @@
 // |                           | chunk per bit of the count                        |
 // | SSE2 or NEON              | vectors at any alignment, the last reaching back  |
 // |                           | over the one before it                            |
+// | Thumb-1, little-endian,   | blocks of four words in assembly, after a pixel   |
+// |   rows of kShortRun or    | that brings the source to a word boundary (see    |
+// |   more                    | copyRowsInBlocks)                                 |
 // | otherwise                 | words, after a pixel or two that bring them to    |
 // |                           | word boundaries (see PairedWords)                 |
 //
@@ -19,6 +22,14 @@
 // have a second build for processors with SSSE3.
 
 #include "moves.h"
+
+// Whether rows of kShortRun pixels or more go in blocks of words in
+// assembly (copyRowsInBlocks): in Thumb-1, on little-endian cores.
+#if ZR_THUMB1 && defined(__ARMEL__)
+#define ZR_THUMB1_RUNS 1
+#else
+#define ZR_THUMB1_RUNS 0
+#endif
 
 namespace {
 
@@ -915,9 +926,287 @@ __attribute__((noinline)) ZR_AVX2 void copyRowsAsRunsAvx2(
 }
 #endif
 
+#if ZR_THUMB1_RUNS
+// Thumb-1 runs, in assembly, one statement for each direction: the first
+// pixel alone where the source starts off a word boundary, then the words,
+// four at a time from word boundaries of the source, then the last pixel
+// where one is left. Each block of four words goes one of four ways:
+//
+// | run      | the two sides' places in words | a block                              | code bytes |
+// |----------|--------------------------------|--------------------------------------|------------|
+// | straight | the same                       | a load-multiple, a store-multiple    |          4 |
+// | reversed | the same                       | four loads, last word first, each    |         18 |
+// |          |                                | word's halves turned by a rotation,  |            |
+// |          |                                | a store-multiple                     |            |
+// | straight | different                      | a load-multiple, each word's two     |         26 |
+// |          |                                | pixels stored one by one             |            |
+// | reversed | different                      | the same, the last word first, from  |         28 |
+// |          |                                | a source pointer stepped back        |            |
+//
+// Where the places differ, merging the halves of two source words into each
+// destination word would take two shifts and an or a word, as Thumb-1 has
+// no shifted operands, and the pixel carried from word to word and a spare
+// register would leave three words to a store-multiple: more instructions
+// than a shift and two stores a word. Every kind stores in address order,
+// so that a write buffer merges the stores of a line into one transfer.
+//
+// Each loop turn moves four blocks, written out and entered at the block
+// that leaves whole turns, a pointer moved by the blocks skipped where the
+// moves take offsets from it; one or three words before the blocks leave
+// whole blocks. The loop stops at the end of dst's words, kept in r8. The
+// run takes every low register but r7, which a frame pointer may hold, and
+// the reversed kinds keep the count in ip while their blocks take its
+// register.
+// Addresses are integers here, so that a moved pointer need not point into
+// a buffer. The local labels: 1 to 3 within a kind of words, 4 to 6 around
+// them.
+
+// Bytes of destination a turn moves: four blocks of four words.
+constexpr std::uintptr_t kTurnBytes = 64;
+
+// r8 the end of dst's words; then a word alone where their count is odd,
+// and two where its bit 1 is set (`one`, `two`), so that whole blocks are
+// left. %[count] counts pixels.
+#define ZR_T1_FIRST_WORDS(one, two)                                                                                  \
+    "lsr r3, %[count], #1\n\t"                                                                                       \
+    "lsl r3, r3, #2\n\t"                                                                                             \
+    "add r3, %[to]\n\t"                                                                                              \
+    "mov r8, r3\n\t"                                                                                                 \
+    "lsr r3, %[count], #2\n\t"                                                                                       \
+    "bcc 2f\n\t"                                                                                                     \
+    one                                                                                                              \
+    "2:\n\t"                                                                                                         \
+    "lsr r3, %[count], #3\n\t"                                                                                       \
+    "bcc 3f\n\t"                                                                                                     \
+    two                                                                                                              \
+    "3:\n\t"
+// The blocks the first turn skips in r3, and in r4 the address of the first
+// block that runs, `bytes` bytes of code a block into the loop.
+#define ZR_T1_ENTRY(bytes)                                                                                           \
+    "lsr r3, %[count], #3\n\t"                                                                                       \
+    "neg r3, r3\n\t"                                                                                                 \
+    "lsl r3, r3, #30\n\t"                                                                                            \
+    "lsr r3, r3, #30\n\t"                                                                                            \
+    "mov r4, #" bytes "\n\t"                                                                                         \
+    "mul r4, r3\n\t"                                                                                                 \
+    "adr r5, 1f\n\t"                                                                                                 \
+    "add r4, r5\n\t"
+// The turns of the loop, from the entry in r4 on: its four blocks (`block`,
+// which steps .Lzr_at, the offset of its first move from the pointer that
+// takes offsets), and `step`, which moves that pointer to the next turn.
+#define ZR_T1_TURNS(first, block, step)                                                                              \
+    "mov pc, r4\n\t"                                                                                                 \
+    ".align 2\n"                                                                                                     \
+    "1:\n\t"                                                                                                         \
+    ".set .Lzr_at, " first "\n\t"                                                                                    \
+    ZR_TWICE(ZR_TWICE(block))                                                                                        \
+    step                                                                                                             \
+    "cmp %[to], r8\n\t"                                                                                              \
+    "bne 1b\n\t"
+// The last pixel where the count is odd, `offset` bytes from the source
+// pointer, into the end of dst's words.
+#define ZR_T1_LAST_PIXEL(offset)                                                                                     \
+    "lsr r3, %[count], #1\n\t"                                                                                       \
+    "bcc 6f\n\t"                                                                                                     \
+    "ldrh r3, [%[from], #" offset "]\n\t"                                                                            \
+    "strh r3, [%[to]]\n\t"
+
+// Straight words at the same place in words: whole blocks by one
+// store-multiple.
+#define ZR_T1_WORDS                                                                                                  \
+    ZR_T1_FIRST_WORDS(                                                                                               \
+        "ldmia %[from]!, {r3}\n\t"                                                                                   \
+        "stmia %[to]!, {r3}\n\t",                                                                                    \
+        "ldmia %[from]!, {r3, r4}\n\t"                                                                               \
+        "stmia %[to]!, {r3, r4}\n\t")                                                                                \
+    ZR_T1_ENTRY("4")                                                                                                 \
+    ZR_T1_TURNS("0",                                                                                                 \
+        "ldmia %[from]!, {r3, r4, r5, r6}\n\t"                                                                       \
+        "stmia %[to]!, {r3, r4, r5, r6}\n\t",                                                                        \
+        "")                                                                                                          \
+    ZR_T1_LAST_PIXEL("0")
+// Reversed words at the same place, loaded at falling offsets from a
+// source pointer a turn below the words' top: each word turned by a
+// rotation of 16, in r6 for the first words and then in %[count].
+#define ZR_T1_TURNED_WORDS                                                                                           \
+    "mov ip, %[count]\n\t"                                                                                           \
+    "mov r6, #16\n\t"                                                                                                \
+    "sub %[from], %[turn]\n\t"                                                                                       \
+    ZR_T1_FIRST_WORDS(                                                                                               \
+        "ldr r3, [%[from], %[turn] - 4]\n\t"                                                                         \
+        "ror r3, r6\n\t"                                                                                             \
+        "stmia %[to]!, {r3}\n\t"                                                                                     \
+        "sub %[from], #4\n\t",                                                                                       \
+        "ldr r3, [%[from], %[turn] - 4]\n\t"                                                                         \
+        "ldr r4, [%[from], %[turn] - 8]\n\t"                                                                         \
+        "ror r3, r6\n\t"                                                                                             \
+        "ror r4, r6\n\t"                                                                                             \
+        "stmia %[to]!, {r3, r4}\n\t"                                                                                 \
+        "sub %[from], #8\n\t")                                                                                       \
+    ZR_T1_ENTRY("18")                                                                                                \
+    "lsl r5, r3, #4\n\t"                                                                                             \
+    "add %[from], r5\n\t"                                                                                            \
+    "mov %[count], #16\n\t"                                                                                          \
+    ZR_T1_TURNS("%c[turn]",                                                                                          \
+        "ldr r3, [%[from], #.Lzr_at - 4]\n\t"                                                                        \
+        "ldr r4, [%[from], #.Lzr_at - 8]\n\t"                                                                        \
+        "ldr r5, [%[from], #.Lzr_at - 12]\n\t"                                                                       \
+        "ldr r6, [%[from], #.Lzr_at - 16]\n\t"                                                                       \
+        "ror r3, %[count]\n\t"                                                                                       \
+        "ror r4, %[count]\n\t"                                                                                       \
+        "ror r5, %[count]\n\t"                                                                                       \
+        "ror r6, %[count]\n\t"                                                                                       \
+        "stmia %[to]!, {r3, r4, r5, r6}\n\t"                                                                         \
+        ".set .Lzr_at, .Lzr_at - 16\n\t",                                                                            \
+        "sub %[from], %[turn]\n\t")                                                                                  \
+    "mov %[count], ip\n\t"                                                                                           \
+    ZR_T1_LAST_PIXEL("%c[turn] - 2")
+// A straight source word's two pixels in `reg`, stored one by one `n` bytes
+// from .Lzr_at.
+#define ZR_T1_SPLIT_WORD(reg, n)                                                                                     \
+    "strh " reg ", [%[to], #.Lzr_at + " n "]\n\t"                                                                    \
+    "lsr " reg ", " reg ", #16\n\t"                                                                                  \
+    "strh " reg ", [%[to], #.Lzr_at + " n " + 2]\n\t"
+// Straight words at the other place, pixel by pixel, from a load-multiple.
+#define ZR_T1_SPLIT_WORDS                                                                                            \
+    ".set .Lzr_at, 0\n\t"                                                                                            \
+    ZR_T1_FIRST_WORDS(                                                                                               \
+        "ldmia %[from]!, {r3}\n\t"                                                                                   \
+        ZR_T1_SPLIT_WORD("r3", "0")                                                                                  \
+        "add %[to], #4\n\t",                                                                                         \
+        "ldmia %[from]!, {r3, r4}\n\t"                                                                               \
+        ZR_T1_SPLIT_WORD("r3", "0")                                                                                  \
+        ZR_T1_SPLIT_WORD("r4", "4")                                                                                  \
+        "add %[to], #8\n\t")                                                                                         \
+    ZR_T1_ENTRY("26")                                                                                                \
+    "lsl r5, r3, #4\n\t"                                                                                             \
+    "sub %[to], r5\n\t"                                                                                              \
+    ZR_T1_TURNS("0",                                                                                                 \
+        "ldmia %[from]!, {r3, r4, r5, r6}\n\t"                                                                       \
+        ZR_T1_SPLIT_WORD("r3", "0")                                                                                  \
+        ZR_T1_SPLIT_WORD("r4", "4")                                                                                  \
+        ZR_T1_SPLIT_WORD("r5", "8")                                                                                  \
+        ZR_T1_SPLIT_WORD("r6", "12")                                                                                 \
+        ".set .Lzr_at, .Lzr_at + 16\n\t",                                                                            \
+        "add %[to], %[turn]\n\t")                                                                                    \
+    ZR_T1_LAST_PIXEL("0")
+// A reversed source word's two pixels in `reg`, its higher-addressed one
+// first, through `high`, stored `n` bytes from .Lzr_at.
+#define ZR_T1_SPLIT_TURNED_WORD(reg, high, n)                                                                        \
+    "lsr " high ", " reg ", #16\n\t"                                                                                 \
+    "strh " high ", [%[to], #.Lzr_at + " n "]\n\t"                                                                   \
+    "strh " reg ", [%[to], #.Lzr_at + " n " + 2]\n\t"
+// Reversed words at the other place, pixel by pixel: each block by a
+// load-multiple from a source pointer a block below the words' top, then
+// stepped down to the next block; the higher pixels through r5 for the
+// first words and then through %[count].
+#define ZR_T1_SPLIT_TURNED_WORDS                                                                                     \
+    "mov ip, %[count]\n\t"                                                                                           \
+    "sub %[from], #16\n\t"                                                                                           \
+    ".set .Lzr_at, 0\n\t"                                                                                            \
+    ZR_T1_FIRST_WORDS(                                                                                               \
+        "ldr r3, [%[from], #12]\n\t"                                                                                 \
+        ZR_T1_SPLIT_TURNED_WORD("r3", "r5", "0")                                                                     \
+        "sub %[from], #4\n\t"                                                                                        \
+        "add %[to], #4\n\t",                                                                                         \
+        "ldr r3, [%[from], #12]\n\t"                                                                                 \
+        "ldr r4, [%[from], #8]\n\t"                                                                                  \
+        ZR_T1_SPLIT_TURNED_WORD("r3", "r5", "0")                                                                     \
+        ZR_T1_SPLIT_TURNED_WORD("r4", "r5", "4")                                                                     \
+        "sub %[from], #8\n\t"                                                                                        \
+        "add %[to], #8\n\t")                                                                                         \
+    ZR_T1_ENTRY("28")                                                                                                \
+    "lsl r5, r3, #4\n\t"                                                                                             \
+    "sub %[to], r5\n\t"                                                                                              \
+    ZR_T1_TURNS("0",                                                                                                 \
+        "ldmia %[from]!, {r3, r4, r5, r6}\n\t"                                                                       \
+        "sub %[from], #32\n\t"                                                                                       \
+        ZR_T1_SPLIT_TURNED_WORD("r6", "%[count]", "0")                                                               \
+        ZR_T1_SPLIT_TURNED_WORD("r5", "%[count]", "4")                                                               \
+        ZR_T1_SPLIT_TURNED_WORD("r4", "%[count]", "8")                                                               \
+        ZR_T1_SPLIT_TURNED_WORD("r3", "%[count]", "12")                                                              \
+        ".set .Lzr_at, .Lzr_at + 16\n\t",                                                                            \
+        "add %[to], %[turn]\n\t")                                                                                    \
+    "mov %[count], ip\n\t"                                                                                           \
+    ZR_T1_LAST_PIXEL("14")
+
+// The first pixel where the source starts off a word boundary: straight,
+// from the source pointer on; reversed, from the one before it.
+#define ZR_T1_STRAIGHT_FIRST_PIXEL                                                                                   \
+    "ldrh r4, [%[from]]\n\t"                                                                                         \
+    "add %[from], #2\n\t"
+#define ZR_T1_REVERSED_FIRST_PIXEL                                                                                   \
+    "sub %[from], #2\n\t"                                                                                            \
+    "ldrh r4, [%[from]]\n\t"
+// A run: `first` where the source starts off a word boundary, then its
+// words at the same place (`same`) where dst's lie at word boundaries too,
+// or else at the other (`split`).
+#define ZR_T1_RUN(first, same, split)                                                                                \
+    asm volatile("lsl r3, %[from], #30\n\t"                                                                          \
+                 "bpl 4f\n\t"                                                                                        \
+                 first                                                                                               \
+                 "strh r4, [%[to]]\n\t"                                                                              \
+                 "add %[to], #2\n\t"                                                                                 \
+                 "sub %[count], #1\n"                                                                                \
+                 "4:\n\t"                                                                                            \
+                 "lsl r3, %[to], #30\n\t"                                                                            \
+                 "bmi 5f\n\t"                                                                                        \
+                 same                                                                                                \
+                 "b 6f\n"                                                                                            \
+                 "5:\n\t"                                                                                            \
+                 split                                                                                               \
+                 "\n6:"                                                                                              \
+                 : [to] "+l"(to), [from] "+l"(from), [count] "+l"(count)                                             \
+                 : [turn] "n"(kTurnBytes)                                                                            \
+                 : "r3", "r4", "r5", "r6", "r8", "ip", "cc", "memory")
+
+// A run of kShortRun pixels or more: the loop takes a block at least.
+template <bool Reversed> ZR_INLINE void copyRunInBlocks(Pixel16* dst, const Pixel16* src, std::uint32_t count)
+{
+    std::uintptr_t to = reinterpret_cast<std::uintptr_t>(dst);
+    std::uintptr_t from = reinterpret_cast<std::uintptr_t>(src);
+    if constexpr (Reversed)
+        ZR_T1_RUN(ZR_T1_REVERSED_FIRST_PIXEL, ZR_T1_TURNED_WORDS, ZR_T1_SPLIT_TURNED_WORDS);
+    else
+        ZR_T1_RUN(ZR_T1_STRAIGHT_FIRST_PIXEL, ZR_T1_WORDS, ZR_T1_SPLIT_WORDS);
+}
+#undef ZR_T1_RUN
+#undef ZR_T1_REVERSED_FIRST_PIXEL
+#undef ZR_T1_STRAIGHT_FIRST_PIXEL
+#undef ZR_T1_SPLIT_TURNED_WORDS
+#undef ZR_T1_SPLIT_TURNED_WORD
+#undef ZR_T1_SPLIT_WORDS
+#undef ZR_T1_SPLIT_WORD
+#undef ZR_T1_TURNED_WORDS
+#undef ZR_T1_WORDS
+#undef ZR_T1_LAST_PIXEL
+#undef ZR_T1_TURNS
+#undef ZR_T1_ENTRY
+#undef ZR_T1_FIRST_WORDS
+
+// Rows of kShortRun pixels or more, or packed rows as one run, which a
+// short one takes as a short row.
+template <bool Reversed>
+ZR_INLINE void copyRowsInBlocks(
+    Pixel16* dst, Stride dstPitch, const Pixel16* src, Stride srcStep, std::uint32_t width, std::uint32_t height)
+{
+    if (dstPitch == Stride(width) && srcStep == (Reversed ? -Stride(width) : Stride(width))) {
+        width *= height;
+        height = 1;
+        if (width < kShortRun) {
+            copyShortRows<Reversed>(dst, dstPitch, src, srcStep, width, 1);
+            return;
+        }
+    }
+    for (; height != 0; --height, dst += dstPitch, src += srcStep)
+        copyRunInBlocks<Reversed>(dst, src, width);
+}
+#endif
+
 // Rows of kShortRun pixels or more, or packed ones: as runs, through their
 // AVX2 build where the processor has AVX2, reversed ones through their SSSE3
-// build where there is one and the processor has SSSE3.
+// build where there is one and the processor has SSSE3; in Thumb-1, in
+// blocks of words in assembly.
 template <bool Reversed>
 __attribute__((noinline)) void copyLongRows(
     Pixel16* dst, Stride dstPitch, const Pixel16* src, Stride srcStep, std::uint32_t width, std::uint32_t height)
@@ -934,7 +1223,11 @@ __attribute__((noinline)) void copyLongRows(
         return;
     }
 #endif
+#if ZR_THUMB1_RUNS
+    copyRowsInBlocks<Reversed>(dst, dstPitch, src, srcStep, width, height);
+#else
     copyRowsAsRuns<Reversed, false>(dst, dstPitch, src, srcStep, width, height);
+#endif
 }
 
 // `height` rows of `width` pixels, rows `srcPitch` apart in the source, to
