@@ -25,10 +25,12 @@
 # fit the board's 4 MiB of data memory (rects does; panels do not); x86-64
 # is the host compiler under qemu-x86_64. ZR_ARMCOUNT_BUILD_TYPE picks the
 # CMake build type (default Release, -O3; RelWithDebInfo is -O2, MinSizeRel
-# -Os). Builds go to build/armcount/, CMAKE_BUILD_PARALLEL_LEVEL jobs at a
-# time (default: one per core), and each table to
-# build/armcount/TARGET-TYPE/table-TABLE.txt, with its values in
-# table-TABLE.csv beside it.
+# -Os). Builds go to build/armcount/ (ZR_ARMCOUNT_OUT names another folder),
+# CMAKE_BUILD_PARALLEL_LEVEL jobs at a time (default: one per core), and
+# each table to build/armcount/TARGET-TYPE/table-TABLE.txt, with its values
+# in table-TABLE.csv beside it. ZR_ARMCOUNT_CMAKE_ARGS adds options to every
+# build's configure, -DZR_BLITTER_STACK_BUFFER=OFF say; give such builds a
+# folder of their own, since the options stay in its cache.
 #
 #   GEM5=.../build/ARM/gem5.opt GEM5_CONFIGS=.../configs scripts/arm-count.sh cycles [WxH[@P] ...]
 #
@@ -58,7 +60,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build_type=${ZR_ARMCOUNT_BUILD_TYPE:-Release}
-out=$PWD/build/armcount
+out=${ZR_ARMCOUNT_OUT:-$PWD/build/armcount}
+read -r -a extra_options <<<"${ZR_ARMCOUNT_CMAKE_ARGS:-}"
 
 die() {
   echo "arm-count: $*" >&2
@@ -69,7 +72,7 @@ die() {
 build() {
   local target=$1 dir=$2
   shift 2
-  cmake "$@" -B "$dir" -DCMAKE_BUILD_TYPE="$build_type" -DBUILD_TESTING=OFF -DZR_BUILD_ARM_COUNTER=ON \
+  cmake "$@" "${extra_options[@]}" -B "$dir" -DCMAKE_BUILD_TYPE="$build_type" -DBUILD_TESTING=OFF -DZR_BUILD_ARM_COUNTER=ON \
     >"$dir.log" 2>&1 && cmake --build "$dir" --target "$target" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" >>"$dir.log" 2>&1 ||
     { tail -n 20 "$dir.log" >&2; die "building $target in $dir failed"; }
 }

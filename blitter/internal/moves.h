@@ -58,8 +58,9 @@ constexpr bool kThumb1 = ZR_THUMB1;
 
 // Thumb-2 code on little-endian cores that load words at any even address
 // (ARMv7-A and ARMv7-M in Thumb state): the 2 x 2 word squares go by strips
-// in assembly.
-#if defined(__thumb2__) && defined(__ARMEL__) && defined(__ARM_FEATURE_UNALIGNED)
+// in assembly, where the build optimises: unoptimised, GCC keeps too few
+// registers free for them.
+#if defined(__thumb2__) && defined(__ARMEL__) && defined(__ARM_FEATURE_UNALIGNED) && defined(__OPTIMIZE__)
 #define ZR_THUMB2_WORD_STRIPS 1
 #else
 #define ZR_THUMB2_WORD_STRIPS 0

@@ -158,43 +158,38 @@ constexpr std::uint32_t kStripSquares = 16;
 // in registers, four stores at the square's offsets along both destination
 // rows and, but for the last, one step of the source pointer, nine
 // instructions in eighteen bytes; per strip the steps to the next one and
-// the jump back to the entry. GCC keeps neither enough low registers free for this nor, at -Os,
-// any high one: the code takes seven low registers, so that it builds with
-// a frame pointer too, and keeps the five values that the loop only adds,
-// compares or jumps to in ip, r8, r10, r11 and lr, which GCC saves around it
-// (not r9, which some platforms reserve); they come in scratch registers or
-// are worked out from the squares skipped. Addresses are
-// integers here, so that the moved-back pointers need not point into a
-// buffer. GCC's divided syntax, as its inline assembly takes in Thumb-1.
-// The squares are written out in the text (ZR_SIXTEEN_TIMES).
+// the jump back to the entry. GCC keeps neither enough low registers free
+// for this nor, at -Os, any high one: the code takes seven low registers,
+// so that it builds with a frame pointer too (the end of the strips comes
+// from memory), and keeps the five values that the loop only adds, compares
+// or jumps to in ip, r8, r10, r11 and lr, which GCC saves around it (not
+// r9, which some platforms reserve). Addresses are integers here, so that
+// the moved-back pointers need not point into a buffer. GCC's divided
+// syntax, as its inline assembly takes in Thumb-1. The squares are written
+// out in the text (ZR_SIXTEEN_TIMES).
 void HalfwordSquares::strips(
     Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t columns, std::uint32_t squares)
 {
     static_assert(kStripSquares == 16, "the squares written out");
     constexpr std::uintptr_t kPixel = sizeof(Pixel16);
-    std::uintptr_t d = reinterpret_cast<std::uintptr_t>(dst);
-    std::uintptr_t d2 = d + std::uintptr_t(dstStride) * kPixel;
-    std::uintptr_t s = reinterpret_cast<std::uintptr_t>(src);
+    const std::uintptr_t skipped = kStripSquares - squares;
+    const std::uintptr_t dstBytes = std::uintptr_t(dstStride) * kPixel;
     const std::uintptr_t rowBytes = std::uintptr_t(srcStride) * kPixel;
+    // the destination pointers moved back by the squares skipped, the end with them
+    std::uintptr_t d = reinterpret_cast<std::uintptr_t>(dst) - 4 * skipped;
+    std::uintptr_t d2 = d + dstBytes;
+    std::uintptr_t s = reinterpret_cast<std::uintptr_t>(src);
+    const std::uintptr_t end = d + columns * dstBytes;
     std::uintptr_t t = 2 * rowBytes;   // a square's rows
     std::uintptr_t t2 = 2 * kPixel - (squares - 1) * t;   // back up to the next strip
-    std::uintptr_t next = d + columns * (std::uintptr_t(dstStride) * kPixel);   // the end
-    std::uintptr_t skipped = kStripSquares - squares;
+    std::uintptr_t next = 18 * skipped;   // bytes into the sequence
     asm volatile("mov ip, %[t]\n\t"
                  "mov r8, %[t2]\n\t"
-                 // the destination pointers moved back by the squares skipped, the end with them
-                 "lsl %[t2], %[skipped], #2\n\t"
-                 "sub %[d], %[t2]\n\t"
-                 "sub %[d2], %[t2]\n\t"
-                 "sub %[next], %[t2]\n\t"
-                 "mov r10, %[next]\n\t"
-                 // the entry, 18 bytes a square skipped into the sequence
-                 "lsl %[t], %[skipped], #3\n\t"
-                 "add %[t], %[skipped]\n\t"
-                 "lsl %[t], %[t], #1\n\t"
+                 "ldr %[t], %[end]\n\t"
+                 "mov r10, %[t]\n\t"
                  "adr %[t2], 1f\n\t"
-                 "add %[t], %[t2]\n\t"
-                 "mov r11, %[t]\n\t"
+                 "add %[next], %[t2]\n\t"
+                 "mov r11, %[next]\n\t"
                  // the second pixel of a lower row
                  "add %[next], %[rowBytes], #2\n\t"
                  // from one strip's destination rows to the next
@@ -224,9 +219,8 @@ void HalfwordSquares::strips(
                  "beq 2f\n\t"
                  "mov pc, r11\n"
                  "2:"
-                 : [d] "+l"(d), [d2] "+l"(d2), [s] "+l"(s), [t] "+l"(t), [t2] "+l"(t2), [next] "+l"(next),
-                 [skipped] "+l"(skipped)
-                 : [rowBytes] "l"(rowBytes), [squares] "n"(kStripSquares)
+                 : [d] "+l"(d), [d2] "+l"(d2), [s] "+l"(s), [t] "+l"(t), [t2] "+l"(t2), [next] "+l"(next)
+                 : [rowBytes] "l"(rowBytes), [end] "m"(end), [squares] "n"(kStripSquares)
                  : "r8", "r10", "r11", "ip", "lr", "cc", "memory");
 }
 #elif ZR_ARM_STATE
