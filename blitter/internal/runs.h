@@ -759,29 +759,34 @@ __attribute__((noinline)) void copyShortRowsInChunks(
 }
 
 // The chunks of a row's width, as few as cover it: vectors from eight
-// pixels on.
+// pixels on. The widths are told apart by halves, so that any takes three
+// or four compares.
 template <bool Reversed>
 ZR_INLINE void copyShortRows(
     Pixel16* dst, Stride dstPitch, const Pixel16* src, Stride srcStep, std::uint32_t width, std::uint32_t height)
 {
-    if (width > 24)
-        copyShortRowsInChunks<Reversed, 8, 4>(dst, dstPitch, src, srcStep, width, height);
-    else if (width > 16)
-        copyShortRowsInChunks<Reversed, 8, 3>(dst, dstPitch, src, srcStep, width, height);
-    else if (width > 8)
-        copyShortRowsInChunks<Reversed, 8, 2>(dst, dstPitch, src, srcStep, width, height);
-    else if (width == 8)
-        copyShortRowsInChunks<Reversed, 8, 1>(dst, dstPitch, src, srcStep, width, height);
-    else if (width > 4)
-        copyShortRowsInChunks<Reversed, 4, 2>(dst, dstPitch, src, srcStep, width, height);
-    else if (width == 4)
-        copyShortRowsInChunks<Reversed, 4, 1>(dst, dstPitch, src, srcStep, width, height);
-    else if (width == 3)
-        copyShortRowsInChunks<Reversed, 2, 2>(dst, dstPitch, src, srcStep, width, height);
-    else if (width == 2)
-        copyShortRowsInChunks<Reversed, 2, 1>(dst, dstPitch, src, srcStep, width, height);
-    else
+    if (width > 8) {
+        if (width > 24)
+            copyShortRowsInChunks<Reversed, 8, 4>(dst, dstPitch, src, srcStep, width, height);
+        else if (width > 16)
+            copyShortRowsInChunks<Reversed, 8, 3>(dst, dstPitch, src, srcStep, width, height);
+        else
+            copyShortRowsInChunks<Reversed, 8, 2>(dst, dstPitch, src, srcStep, width, height);
+    } else if (width > 3) {
+        if (width == 8)
+            copyShortRowsInChunks<Reversed, 8, 1>(dst, dstPitch, src, srcStep, width, height);
+        else if (width > 4)
+            copyShortRowsInChunks<Reversed, 4, 2>(dst, dstPitch, src, srcStep, width, height);
+        else
+            copyShortRowsInChunks<Reversed, 4, 1>(dst, dstPitch, src, srcStep, width, height);
+    } else if (width > 1) {
+        if (width == 3)
+            copyShortRowsInChunks<Reversed, 2, 2>(dst, dstPitch, src, srcStep, width, height);
+        else
+            copyShortRowsInChunks<Reversed, 2, 1>(dst, dstPitch, src, srcStep, width, height);
+    } else {
         copyShortRowsInChunks<Reversed, 1, 1>(dst, dstPitch, src, srcStep, width, height);
+    }
 }
 #else
 // Elsewhere, each row a chunk for each bit of its width.
