@@ -233,8 +233,8 @@ ZR_INLINE void copyVectors(Pixel16* dst, const Pixel16* src, std::uint32_t count
 // | different, on cores that load  | dst                    | loaded at an even     |
 // |   words at any even address    |                        | address (PairedWords, |
 // |                                |                        | AnyPixel)             |
-// | different, straight, in ARM   | dst                    | the halves of the two |
-// |   state before ARMv6           |                        | source words it       |
+// | different, in ARM state before | dst                    | the halves of the two |
+// |   ARMv6                        |                        | source words it       |
 // |                                |                        | straddles             |
 // |                                |                        | (MergedWords)         |
 // | different, on the others       | the source             | loaded whole, its     |
@@ -382,29 +382,6 @@ private:
     const Pixel16* from_;
 };
 
-#if ZR_ARM_STATE && defined(__ARMEL__)
-// The stores of eight words in r3-r6, r8, r10, ip and lr, each word's low
-// pixel, then its high one: in order to dst, or from the last word to the
-// first, each word's high pixel first.
-#define ZR_SPLIT_WORD(reg, low, high)                                                                        \
-    "strh " reg ", [%[to], #" low "]\n\t"                                                                    \
-    "mov " reg ", " reg ", lsr #16\n\t"                                                                       \
-    "strh " reg ", [%[to], #" high "]\n\t"
-// The next word of dst in `reg`: the pixel carried in `carry` below the low
-// pixel of the source word in `reg`, whose high pixel goes on in `next`.
-#define ZR_MERGE_WORD(reg, next, carry)                                                                      \
-    "mov " next ", " reg ", lsr #16\n\t"                                                                      \
-    "orr " reg ", " carry ", " reg ", lsl #16\n\t"
-#define ZR_SPLIT_WORDS                                                                                       \
-    ZR_SPLIT_WORD("r3", "0", "2") ZR_SPLIT_WORD("r4", "4", "6") ZR_SPLIT_WORD("r5", "8", "10")             \
-    ZR_SPLIT_WORD("r6", "12", "14") ZR_SPLIT_WORD("r8", "16", "18") ZR_SPLIT_WORD("r10", "20", "22")       \
-    ZR_SPLIT_WORD("ip", "24", "26") ZR_SPLIT_WORD("lr", "28", "30")
-#define ZR_SPLIT_WORDS_REVERSED                                                                              \
-    ZR_SPLIT_WORD("lr", "2", "0") ZR_SPLIT_WORD("ip", "6", "4") ZR_SPLIT_WORD("r10", "10", "8")            \
-    ZR_SPLIT_WORD("r8", "14", "12") ZR_SPLIT_WORD("r6", "18", "16") ZR_SPLIT_WORD("r5", "22", "20")        \
-    ZR_SPLIT_WORD("r4", "26", "24") ZR_SPLIT_WORD("r3", "30", "28")
-#endif
-
 // Words of the source at word boundaries whose pixels land at the other
 // place in dst's words, on cores that store words at word boundaries only:
 // each word loaded whole, its two pixels stored one by one.
@@ -417,23 +394,6 @@ public:
 
     template <std::size_t N> ZR_INLINE void copyTo(Pixel16* to)
     {
-#if ZR_ARM_STATE && defined(__ARMEL__)
-        // Eight words take one load-multiple here, which GCC does not form
-        // for them: written out, as in copyLine64.
-        if constexpr (N == 8) {
-            if (Reversed)
-                asm volatile("ldmdb %[from]!, {r3, r4, r5, r6, r8, r10, ip, lr}\n\t" ZR_SPLIT_WORDS_REVERSED
-                             : [from] "+r"(from_)
-                             : [to] "r"(to)
-                             : "r3", "r4", "r5", "r6", "r8", "r10", "ip", "lr", "memory");
-            else
-                asm volatile("ldmia %[from]!, {r3, r4, r5, r6, r8, r10, ip, lr}\n\t" ZR_SPLIT_WORDS
-                             : [from] "+r"(from_)
-                             : [to] "r"(to)
-                             : "r3", "r4", "r5", "r6", "r8", "r10", "ip", "lr", "memory");
-            return;
-        }
-#endif
         std::uint32_t words[N];
         unrolled([&](std::size_t i) ZR_INLINE_LAMBDA {
             words[i] = loadPair(Reversed ? from_ - 2 * (N - i) : from_ + 2 * i);
@@ -451,8 +411,15 @@ private:
     const Pixel16* from_;
 };
 
-// Whether straight runs merge words (MergedWords): in ARM state, on
-// little-endian cores before ARMv6.
+// Whole groups of words from `to` up to `end`, one group after the other.
+template <class Words> ZR_INLINE void copyGroups(Words& source, Pixel16*& to, const Pixel16* end)
+{
+    for (; to != end; to += 2 * Words::kGroup)
+        source.template copyTo<Words::kGroup>(to);
+}
+
+// Whether runs whose sides lie at different places in words merge words
+// (MergedWords): in ARM state, on little-endian cores before ARMv6.
 #if ZR_ARM_STATE && defined(__ARMEL__) && !ZR_UNALIGNED_WORDS
 #define ZR_MERGED_WORDS 1
 #else
@@ -460,49 +427,127 @@ private:
 #endif
 
 #if ZR_MERGED_WORDS
-// Straight runs whose sides lie at different places in words, in ARM state
-// before ARMv6: each word of dst made of the halves of the two aligned
-// source words it straddles, eight words in twenty instructions where
-// SplitWords takes twenty-seven. Source word k holds pixels 2k + 1 and
-// 2k + 2 of the run, and the second is carried into dst's next word. The
-// first pixel is loaded alone, so that no load reaches before the run, and
-// a word is moved only while the run has a pixel after it to carry: one
-// word fewer where the count is even.
-class MergedWords {
+// The moves of eight words in r3-r6, r8, r10, ip and lr, which a
+// load-multiple fills and a store-multiple stores, the lowest register at
+// the lowest address, in assembly: GCC forms neither for them. The carried
+// pixel goes from word to word in two registers that take turns, `carry`
+// and `spare`.
+//
+// Straight, the next word of dst in `reg`: the pixel carried in `carry`
+// below the low pixel of the source word in `reg`, whose high pixel goes on
+// in `next`.
+#define ZR_MERGE_WORD(reg, next, carry)                                                                      \
+    "mov " next ", " reg ", lsr #16\n\t"                                                                      \
+    "orr " reg ", " carry ", " reg ", lsl #16\n\t"
+#define ZR_MERGE_WORDS                                                                                       \
+    ZR_MERGE_WORD("r3", "%[spare]", "%[carry]") ZR_MERGE_WORD("r4", "%[carry]", "%[spare]")                   \
+    ZR_MERGE_WORD("r5", "%[spare]", "%[carry]") ZR_MERGE_WORD("r6", "%[carry]", "%[spare]")                   \
+    ZR_MERGE_WORD("r8", "%[spare]", "%[carry]") ZR_MERGE_WORD("r10", "%[carry]", "%[spare]")                  \
+    ZR_MERGE_WORD("ip", "%[spare]", "%[carry]") ZR_MERGE_WORD("lr", "%[carry]", "%[spare]")
+// Reversed: the quad of words from the four source words in r6, r5, r4
+// and r3 (the last loaded from the highest address, the first read) to r8,
+// r10, ip and lr, pair by pair.
+#define ZR_MERGE_PAIR_REVERSED(odd, even, first, second)                                                     \
+    "eor %[carry], %[carry], " odd ", lsl #16\n\t"                                                            \
+    "eor " first ", " odd ", %[carry], lsr #16\n\t"                                                           \
+    "mov %[carry], " even ", lsl #16\n\t"                                                                     \
+    "eor %[spare], %[carry], " odd ", lsl #16\n\t"                                                            \
+    "eor " second ", " even ", %[spare], lsr #16\n\t"
+#define ZR_MERGE_QUAD_REVERSED                                                                               \
+    "ldmdb %[from]!, {r3, r4, r5, r6}\n\t" ZR_MERGE_PAIR_REVERSED("r6", "r5", "r8", "r10")                   \
+    ZR_MERGE_PAIR_REVERSED("r4", "r3", "ip", "lr") "stmia %[to]!, {r8, r10, ip, lr}\n\t"
+
+// Runs whose sides lie at different places in words, in ARM state before
+// ARMv6: each word of dst made of halves of the two aligned source words it
+// straddles. Straight, source word k holds pixels 2k + 1 and 2k + 2 of the
+// run, and the second is carried into dst's next word. Reversed, source
+// word k holds pixels 2k + 2 and 2k + 1 of the run, read backwards from
+// `src`, and the first of them is carried. The first pixel is loaded alone,
+// so that no load reaches outside the run, and a word is moved only while
+// the run has a pixel after it to carry: one word fewer where the count is
+// even. Whole groups of eight words go in one loop of assembly, straight in
+// twenty instructions a group, reversed in twenty-five (two groups a turn),
+// where storing the pixels one by one (SplitWords) takes thirty-one.
+template <bool Reversed> class MergedWords {
 public:
     static constexpr std::size_t kGroup = 8;
     static constexpr bool kHoldsBackAWord = true;
 
-    explicit MergedWords(const Pixel16* src) : from_(src + 1), carry_(src[0]) {}
+    explicit MergedWords(const Pixel16* src)
+        : from_(Reversed ? src - 1 : src + 1), carry_(Reversed ? std::uint32_t(src[-1]) << 16 : src[0])
+    {
+    }
+
+    ZR_INLINE void copyGroups(Pixel16*& to, const Pixel16* end)
+    {
+        if (to == end)
+            return;
+        std::uint32_t spare;
+#define ZR_MERGED_GROUPS(moves)                                                                              \
+    asm volatile(moves                                                                                     \
+                 "cmp %[to], %[end]\n\t"                                                                      \
+                 "bne 1b"                                                                                    \
+                 : [from] "+r"(from_), [to] "+r"(to), [carry] "+r"(carry_), [spare] "=&r"(spare)            \
+                 : [end] "r"(end)                                                                            \
+                 : "r3", "r4", "r5", "r6", "r8", "r10", "ip", "lr", "cc", "memory")
+        if constexpr (Reversed)
+            // Two groups a turn, entered at the second where the count is odd.
+            ZR_MERGED_GROUPS("sub %[spare], %[end], %[to]\n\t"
+                             "tst %[spare], #32\n\t"
+                             "bne 2f\n\t"
+                             "1:\n\t" ZR_MERGE_QUAD_REVERSED ZR_MERGE_QUAD_REVERSED
+                             "2:\n\t" ZR_MERGE_QUAD_REVERSED ZR_MERGE_QUAD_REVERSED);
+        else
+            ZR_MERGED_GROUPS("1:\n\t"
+                             "ldmia %[from]!, {r3, r4, r5, r6, r8, r10, ip, lr}\n\t" ZR_MERGE_WORDS
+                             "stmia %[to]!, {r3, r4, r5, r6, r8, r10, ip, lr}\n\t");
+#undef ZR_MERGED_GROUPS
+    }
 
     template <std::size_t N> ZR_INLINE void copyTo(Pixel16* to)
     {
-        if constexpr (N == 8) {
+        if constexpr (Reversed && N == 4) {
             std::uint32_t spare;
-            asm volatile("ldmia %[from]!, {r3, r4, r5, r6, r8, r10, ip, lr}\n\t"
-                         ZR_MERGE_WORD("r3", "%[spare]", "%[carry]") ZR_MERGE_WORD("r4", "%[carry]", "%[spare]")
-                         ZR_MERGE_WORD("r5", "%[spare]", "%[carry]") ZR_MERGE_WORD("r6", "%[carry]", "%[spare]")
-                         ZR_MERGE_WORD("r8", "%[spare]", "%[carry]") ZR_MERGE_WORD("r10", "%[carry]", "%[spare]")
-                         ZR_MERGE_WORD("ip", "%[spare]", "%[carry]") ZR_MERGE_WORD("lr", "%[carry]", "%[spare]")
-                         "stmia %[to], {r3, r4, r5, r6, r8, r10, ip, lr}"
-                         : [from] "+r"(from_), [carry] "+r"(carry_), [spare] "=&r"(spare)
-                         : [to] "r"(to)
+            asm volatile(ZR_MERGE_QUAD_REVERSED
+                         : [from] "+r"(from_), [to] "+r"(to), [carry] "+r"(carry_), [spare] "=&r"(spare)
+                         :
                          : "r3", "r4", "r5", "r6", "r8", "r10", "ip", "lr", "memory");
             return;
         }
+        if constexpr (Reversed && N == 2) {
+            std::uint32_t spare;
+            asm volatile("ldmdb %[from]!, {r3, r4}\n\t" ZR_MERGE_PAIR_REVERSED("r4", "r3", "r8", "r10")
+                         "stmia %[to], {r8, r10}"
+                         : [from] "+r"(from_), [carry] "+r"(carry_), [spare] "=&r"(spare)
+                         : [to] "r"(to)
+                         : "r3", "r4", "r8", "r10", "memory");
+            return;
+        }
         unrolled([&](std::size_t i) ZR_INLINE_LAMBDA {
-            const std::uint32_t word = loadPair(from_ + 2 * i);
-            storePair(to + 2 * i, carry_ | word << 16);
-            carry_ = word >> 16;
+            storePair(to + 2 * i, merged(loadPair(Reversed ? from_ - 2 * (i + 1) : from_ + 2 * i)));
         }, std::make_index_sequence<N>());
-        from_ += 2 * N;
+        from_ += Reversed ? -Stride(2 * N) : Stride(2 * N);
     }
-    ZR_INLINE Pixel16 nextPixel() const { return Pixel16(carry_); }
+    ZR_INLINE Pixel16 nextPixel() const { return Pixel16(Reversed ? carry_ >> 16 : carry_); }
 
 private:
+    // dst's next word, from the carried pixel and the next source word,
+    // whose other pixel is carried on.
+    ZR_INLINE std::uint32_t merged(std::uint32_t word)
+    {
+        const std::uint32_t carried = carry_;
+        carry_ = Reversed ? word << 16 : word >> 16;
+        return Reversed ? word ^ ((carried ^ word << 16) >> 16) : carried | word << 16;
+    }
+
     const Pixel16* from_;
     std::uint32_t carry_;
 };
+
+template <bool Reversed> ZR_INLINE void copyGroups(MergedWords<Reversed>& source, Pixel16*& to, const Pixel16* end)
+{
+    source.copyGroups(to, end);
+}
 #endif
 
 // Groups of N words for each bit N of `words` below Largest, the largest
@@ -528,9 +573,7 @@ template <bool Reversed, class Words> ZR_INLINE void copyWordsFrom(Pixel16* dst,
     // The loop ends on a pointer rather than a count, which leaves Thumb-1
     // a register for the moves at -Os.
     Pixel16* to = dst;
-    for (const Pixel16* const groupsEnd = to + words / Words::kGroup * (2 * Words::kGroup); to != groupsEnd;
-         to += 2 * Words::kGroup)
-        source.template copyTo<Words::kGroup>(to);
+    copyGroups(source, to, to + words / Words::kGroup * (2 * Words::kGroup));
     copyWordsByBits<Words::kGroup / 2>(to, source, words);
     if (count % 2 != 0 || Words::kHoldsBackAWord)
         to[0] = source.nextPixel();
@@ -546,6 +589,26 @@ template <bool Reversed> ZR_INLINE void copyFirstPixel(Pixel16*& dst, const Pixe
     src += Reversed ? -1 : 1;
     --count;
 }
+
+#if ZR_MERGED_WORDS
+// Rows whose two sides lie at different places in words, out of line: the
+// loop of a row's groups takes all but one of the registers, which would
+// leave the loops around it none. dst's pixel before a word boundary, then
+// merged words; rows of two pixels or more.
+template <bool Reversed>
+__attribute__((noinline)) void copyMergedRows(
+    Pixel16* dst, Stride dstPitch, const Pixel16* src, Stride srcStep, std::uint32_t width, std::uint32_t height)
+{
+    for (; height != 0; --height, dst += dstPitch, src += srcStep) {
+        Pixel16* to = dst;
+        const Pixel16* from = src;
+        std::uint32_t count = width;
+        if (pixelIndex(to) % 2 != 0)
+            copyFirstPixel<Reversed>(to, from, count);
+        copyWordsFrom<Reversed, MergedWords<Reversed>>(to, from, count);
+    }
+}
+#endif
 #endif
 
 template <bool Reversed, bool OneShuffle = false>
@@ -561,8 +624,14 @@ ZR_INLINE void copyRun(Pixel16* dst, const Pixel16* src, std::uint32_t count)
     // The words start where dst's do, after its pixel before a word
     // boundary. Where the two sides differ on a core that cannot load words
     // across boundaries, they start where the source's do (SplitWords), but
-    // for straight runs in ARM state, which merge the source's halves into
-    // dst's words (MergedWords).
+    // in ARM state, which merges the source's halves into dst's words
+    // (MergedWords).
+#if ZR_MERGED_WORDS
+    if ((pixelIndex(dst) + pixelIndex(src)) % 2 != 0) {
+        copyMergedRows<Reversed>(dst, 0, src, 0, count, 1);
+        return;
+    }
+#endif
     if (pixelIndex(dst) % 2 != 0)
         copyFirstPixel<Reversed>(dst, src, count);
     if ((pixelIndex(dst) + pixelIndex(src)) % 2 == 0) {
@@ -570,12 +639,6 @@ ZR_INLINE void copyRun(Pixel16* dst, const Pixel16* src, std::uint32_t count)
     } else if constexpr (kUnalignedWords) {
         copyWordsFrom<Reversed, PairedWords<Reversed, true>>(dst, src, count);
     } else {
-#if ZR_MERGED_WORDS
-        if constexpr (!Reversed) {
-            copyWordsFrom<Reversed, MergedWords>(dst, src, count);
-            return;
-        }
-#endif
         copyFirstPixel<Reversed>(dst, src, count);
         copyWordsFrom<Reversed, SplitWords<Reversed>>(dst, src, count);
     }
@@ -823,6 +886,14 @@ ZR_INLINE void copyRowsAsRuns(
                 store8(dst + dstRow + last,
                     Reversed ? reversed<OneShuffle>(load8(src - width)) : load8(src + last));
         }
+        return;
+    }
+#endif
+#if ZR_MERGED_WORDS
+    // Where every row's two sides lie at different places in words, all
+    // rows go to the loop of merged rows.
+    if ((dstPitch + srcStep) % 2 == 0 && (pixelIndex(dst) + pixelIndex(src)) % 2 != 0) {
+        copyMergedRows<Reversed>(dst, dstPitch, src, srcStep, width, height);
         return;
     }
 #endif
