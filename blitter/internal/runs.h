@@ -21,6 +21,7 @@
 // to copyLongRows (copyRows). On x86 built for SSE2 alone, the reversed runs
 // have a second build for processors with SSSE3.
 
+#include "families.h"
 #include "moves.h"
 
 // Whether rows of kShortRun pixels or more go in blocks of words in
@@ -350,6 +351,10 @@ public:
 
     template <std::size_t N> ZR_INLINE void copyTo(Pixel16* to)
     {
+        // A whole group asks for the source three 64-byte lines ahead of
+        // it, in the run's direction, as the vector runs do.
+        if constexpr (kFetchAhead && N == kGroup)
+            __builtin_prefetch(Reversed ? from_ - 96 : from_ + 96);
 #if defined(__arm__)
         // Thumb-1 has them for straight words at word boundaries only.
         constexpr bool kEightWordMoves = !kThumb1 || (!Reversed && !AnyPixel);
