@@ -57,10 +57,12 @@
 # most one per 3 GiB of available memory, since a run takes about 2 GB);
 # their outputs stay in build/armcount/cycles/.
 set -euo pipefail
+# The output folder as an absolute path, from where the script was started:
+# QEMU loads the counter's plugin from it while running in another folder.
+out=$(realpath -m "${ZR_ARMCOUNT_OUT:-$(dirname "$0")/../build/armcount}")
 cd "$(dirname "$0")/.."
 
 build_type=${ZR_ARMCOUNT_BUILD_TYPE:-Release}
-out=${ZR_ARMCOUNT_OUT:-$PWD/build/armcount}
 read -r -a extra_options <<<"${ZR_ARMCOUNT_CMAKE_ARGS:-}"
 
 die() {
