@@ -232,11 +232,23 @@ constexpr Family withBuildOptions(Family family)
 
 constexpr Family kBuildFamily = withBuildOptions(familyOfTheBuild());
 
+// Whether the build's instructions can ask for a line ahead of its loads:
+// on 32-bit ARM, ARM and Thumb-2 code from ARMv5TE on (PLD); neither
+// ARMv4T code nor Thumb-1 code has such an instruction.
+#if !defined(__arm__)
+#define ZR_CAN_PREFETCH 1
+#elif (__ARM_ARCH >= 6 || defined(__ARM_ARCH_5TE__) || defined(__ARM_ARCH_5TEJ__)) \
+    && !(defined(__thumb__) && !defined(__thumb2__))
+#define ZR_CAN_PREFETCH 1
+#else
+#define ZR_CAN_PREFETCH 0
+#endif
+
 // Whether the copies ask for their lines ahead of their loads: on ARM cores
 // with a data cache, which keep a few misses in flight and whose
 // prefetchers follow a stream or two, where a band of the transpose reads
 // one from each of its rows and a reversed run reads backwards. x86
 // prefetches those itself.
-constexpr bool kFetchAhead = kBuildFamily.dataCache() && !kBuildFamily.timed;
+constexpr bool kFetchAhead = ZR_CAN_PREFETCH && kBuildFamily.dataCache() && !kBuildFamily.timed;
 
 }   // namespace

@@ -342,7 +342,7 @@ ZR_INLINE void transposeRimRows(const Block& b, const Range& rows, std::uint32_t
 // spend twice the instructions on at -O2 and -Os.
 ZR_INLINE void fetchLines(const Pixel16* first, Stride step, std::uint32_t count)
 {
-#if defined(__arm__) && !ZR_THUMB1 && (__ARM_ARCH >= 6 || defined(__ARM_ARCH_5TE__) || defined(__ARM_ARCH_5TEJ__))
+#if defined(__arm__) && ZR_CAN_PREFETCH
     if (std::uint32_t pairs = count / 2; pairs != 0) {
         asm volatile("1:\n\t"
                      "pld [%[at]]\n\t"
