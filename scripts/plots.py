@@ -32,19 +32,17 @@ except ImportError:
 BUILDS = ["armv4t", "armel", "armhf", "armhf-neon", "thumb1", "cortex-m0plus", "cortex-m4", "cortex-m7", "x86-64"]
 
 # The data-cache classes each build's quarter turns plan for
-# (blitter/internal/caches.h); ARMv6-M cores have none.
+# (blitter/internal/families.h). ARMv6-M and ARMv7-M cores other than the
+# Cortex-M7 have none, and x86 plans by time rather than by these counts.
 PLANNED_CLASSES = {
     "armv4t": ["ARM920T"],
     "armel": ["ARM926", "Cortex-A7", "Cortex-M7", "Cortex-A15"],
     "thumb1": ["ARM926", "Cortex-A7", "Cortex-M7", "Cortex-A15"],
     "armhf": ["Cortex-A7", "Cortex-M7", "Cortex-A15"],
     "armhf-neon": ["Cortex-A7", "Cortex-M7", "Cortex-A15"],
-    "cortex-m4": ["Cortex-M7"],
     "cortex-m7": ["Cortex-M7"],
-    "x86-64": ["x86-64 L1"],
 }
-CLASS_COLOURS = {"ARM920T": "C0", "ARM926": "C1", "Cortex-A7": "C2", "Cortex-M7": "C3", "Cortex-A15": "C4",
-                 "x86-64 L1": "C5"}
+CLASS_COLOURS = {"ARM920T": "C0", "ARM926": "C1", "Cortex-A7": "C2", "Cortex-M7": "C3", "Cortex-A15": "C4"}
 
 # rects.svg's panels: a library path, and what a caller would otherwise use.
 RECT_PANELS = [
