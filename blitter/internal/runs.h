@@ -613,6 +613,18 @@ __attribute__((noinline)) void copyMergedRows(
         copyWordsFrom<Reversed, MergedWords<Reversed>>(to, from, count);
     }
 }
+
+// A run of kShortRun pixels or more whose two sides lie at the same place in
+// words, in ARM state before ARMv6: dst's pixel before a word boundary, then
+// words loaded and stored whole. A loop of rows calls it alone where every
+// row's sides lie so, which leaves that loop the registers that a call of
+// copyMergedRows would take.
+template <bool Reversed> ZR_INLINE void copyMatchedRun(Pixel16* dst, const Pixel16* src, std::uint32_t count)
+{
+    if (pixelIndex(dst) % 2 != 0)
+        copyFirstPixel<Reversed>(dst, src, count);
+    copyWordsFrom<Reversed, PairedWords<Reversed, false>>(dst, src, count);
+}
 #endif
 #endif
 
@@ -632,11 +644,11 @@ ZR_INLINE void copyRun(Pixel16* dst, const Pixel16* src, std::uint32_t count)
     // in ARM state, which merges the source's halves into dst's words
     // (MergedWords).
 #if ZR_MERGED_WORDS
-    if ((pixelIndex(dst) + pixelIndex(src)) % 2 != 0) {
+    if ((pixelIndex(dst) + pixelIndex(src)) % 2 == 0)
+        copyMatchedRun<Reversed>(dst, src, count);
+    else
         copyMergedRows<Reversed>(dst, 0, src, 0, count, 1);
-        return;
-    }
-#endif
+#else
     if (pixelIndex(dst) % 2 != 0)
         copyFirstPixel<Reversed>(dst, src, count);
     if ((pixelIndex(dst) + pixelIndex(src)) % 2 == 0) {
@@ -647,6 +659,7 @@ ZR_INLINE void copyRun(Pixel16* dst, const Pixel16* src, std::uint32_t count)
         copyFirstPixel<Reversed>(dst, src, count);
         copyWordsFrom<Reversed, SplitWords<Reversed>>(dst, src, count);
     }
+#endif
 #endif
 }
 
@@ -895,10 +908,15 @@ ZR_INLINE void copyRowsAsRuns(
     }
 #endif
 #if ZR_MERGED_WORDS
-    // Where every row's two sides lie at different places in words, all
-    // rows go to the loop of merged rows.
-    if ((dstPitch + srcStep) % 2 == 0 && (pixelIndex(dst) + pixelIndex(src)) % 2 != 0) {
-        copyMergedRows<Reversed>(dst, dstPitch, src, srcStep, width, height);
+    // Where every row's two sides lie at the places in words that the first
+    // row's do, all rows go to one loop: of merged rows where those places
+    // differ, of matched runs where they are the same.
+    if ((dstPitch + srcStep) % 2 == 0) {
+        if ((pixelIndex(dst) + pixelIndex(src)) % 2 != 0)
+            copyMergedRows<Reversed>(dst, dstPitch, src, srcStep, width, height);
+        else
+            for (std::uint32_t y = 0; y < height; ++y, src += srcStep, dstRow += dstPitch)
+                copyMatchedRun<Reversed>(dst + dstRow, src, width);
         return;
     }
 #endif
