@@ -516,6 +516,11 @@ __attribute__((noinline)) void transposeGrid(Pixel16* const dst, const Stride ds
 ZR_INLINE void transposePixels(
     Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t width, std::uint32_t height)
 {
+    // A single pixel is itself, without the set-up of a row's moves.
+    if (width == 1 && height == 1) {
+        dst[0] = src[0];
+        return;
+    }
 #if ZR_PIXEL_ROWS_IN_ASSEMBLY
     if (width <= kPixelRowLength) {
         transposePixelRows(dst, dstStride, src, srcStride, width, height);
