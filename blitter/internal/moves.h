@@ -90,6 +90,17 @@ std::uintptr_t pixelIndex(const Pixel16* p)
     return reinterpret_cast<std::uintptr_t>(p) / sizeof(Pixel16);
 }
 
+// Whether a block or a row of rows is a single pixel, and then that pixel
+// copied: turned or not, it is itself, and needs none of the set-up of the
+// moves of its row.
+ZR_INLINE bool copiedSinglePixel(Pixel16* dst, const Pixel16* src, std::uint32_t width, std::uint32_t height)
+{
+    if (width != 1 || height != 1)
+        return false;
+    dst[0] = src[0];
+    return true;
+}
+
 // Loops step offsets from a base pointer and form a pointer only to pixels
 // they move, so that none ever points outside the caller's buffers.
 

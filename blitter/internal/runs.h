@@ -1341,12 +1341,8 @@ ZR_INLINE void copyRows(Pixel16* dst, Stride dstPitch, const Pixel16* src, Strid
 {
     if (width == 0 || height == 0)
         return;
-    // A single pixel, straight or reversed, is itself, without the set-up
-    // of a row's moves.
-    if (width == 1 && height == 1) {
-        dst[0] = src[0];
+    if (copiedSinglePixel(dst, src, width, height))
         return;
-    }
     if (Reversed)
         src += srcPitch * Stride(height - 1) + Stride(width);
     const Stride srcStep = Reversed ? -srcPitch : srcPitch;

@@ -412,6 +412,8 @@ constexpr std::uint32_t kPixelRowLength = 32;
 __attribute__((noinline)) void transposePixelRows(
     Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t width, std::uint32_t height)
 {
+    if (copiedSinglePixel(dst, src, width, height))
+        return;
     static_assert(kPixelRowLength == 32, "the moves written out");
     constexpr std::uintptr_t kPixel = sizeof(Pixel16);
     const std::uintptr_t skipped = kPixelRowLength - width;

@@ -479,6 +479,8 @@ __attribute__((noinline)) void transposeSmall(
 __attribute__((noinline)) void transposePixelLoop(
     Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t width, std::uint32_t height)
 {
+    if (copiedSinglePixel(dst, src, width, height))
+        return;
     const Block b {dst, dstStride, src, srcStride, width, height};
     for (std::uint32_t y = 0; y < b.height; ++y)
         copyRow(b, 0, b.width, y);
@@ -516,11 +518,6 @@ __attribute__((noinline)) void transposeGrid(Pixel16* const dst, const Stride ds
 ZR_INLINE void transposePixels(
     Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t width, std::uint32_t height)
 {
-    // A single pixel is itself, without the set-up of a row's moves.
-    if (width == 1 && height == 1) {
-        dst[0] = src[0];
-        return;
-    }
 #if ZR_PIXEL_ROWS_IN_ASSEMBLY
     if (width <= kPixelRowLength) {
         transposePixelRows(dst, dstStride, src, srcStride, width, height);
