@@ -682,13 +682,30 @@ ZR_INLINE void copyRun(Pixel16* dst, const Pixel16* src, std::uint32_t count)
 // |   Thumb-1)                 |                                                   |
 // | words at any pixel, in     | a load and a store a word (reversed: and a turn   |
 // |   Thumb-2                  | of its halves), the last one reaching back, in    |
-// |                            | assembly                                          |
+// |                            | assembly; up to three pixels, a chunk or two      |
 // | vectors                    | a few chunks of vectors, quads or words, the last |
 // |                            | reaching back                                     |
 // | otherwise                  | a chunk for each bit of the width                 |
 
 // The longest short row's moves, written out once.
 constexpr std::uint32_t kShortRowPixels = kShortRun - 1;
+
+// Count chunks of Chunk pixels a row, a row of Chunk * (Count - 1) to
+// Chunk * Count pixels; the last chunk ends the row, reaching back over the
+// one before it.
+template <bool Reversed, std::uint32_t Chunk, std::uint32_t Count>
+__attribute__((noinline)) void copyShortRowsInChunks(
+    Pixel16* dst, Stride dstPitch, const Pixel16* src, Stride srcStep, std::uint32_t width, std::uint32_t height)
+{
+    const std::uint32_t last = width - Chunk;
+    for (; height != 0; --height, dst += dstPitch, src += srcStep) {
+        unrolled([&](std::size_t i) ZR_INLINE_LAMBDA {
+            const std::uint32_t at = std::uint32_t(i) * Chunk;
+            copyChunk<Reversed, Chunk>(dst + at, Reversed ? src - at : src + at);
+        }, std::make_index_sequence<Count - 1>());
+        copyChunk<Reversed, Chunk>(dst + last, Reversed ? src - last : src + last);
+    }
+}
 
 #if ZR_ARM_STATE && !ZR_UNALIGNED_WORDS
 // In ARM state, each pixel two instructions at offsets from the moved-back
@@ -768,17 +785,22 @@ __attribute__((noinline)) void copyShortRows(
                  : "cc", "memory");
 }
 #elif ZR_THUMB2_WORD_STRIPS && !ZR_VECTOR_MOVES
-// In Thumb-2, on cores that load words at any pixel: a row of two pixels or
-// more as words, each two instructions of four bytes (reversed, a turn of
+// In Thumb-2, on cores that load words at any pixel: a row of four pixels
+// or more as words, each two instructions of four bytes (reversed, a turn of
 // its halves between them), the last reaching back to end the row from an
-// offset held in a register; a row of one pixel by a loop of its own.
+// offset held in a register; a row of up to three pixels by chunks, a pixel,
+// a word or two words that overlap, without the sequence's set-up.
 template <bool Reversed>
 __attribute__((noinline)) void copyShortRows(
     Pixel16* dst, Stride dstPitch, const Pixel16* src, Stride srcStep, std::uint32_t width, std::uint32_t height)
 {
-    if (width < 2) {
-        for (; height != 0; --height, dst += dstPitch, src += srcStep)
-            dst[0] = Reversed ? src[-1] : src[0];
+    if (width < 4) {
+        if (width == 1)
+            copyShortRowsInChunks<Reversed, 1, 1>(dst, dstPitch, src, srcStep, width, height);
+        else if (width == 2)
+            copyShortRowsInChunks<Reversed, 2, 1>(dst, dstPitch, src, srcStep, width, height);
+        else
+            copyShortRowsInChunks<Reversed, 2, 2>(dst, dstPitch, src, srcStep, width, height);
         return;
     }
     constexpr std::uintptr_t kPixel = sizeof(Pixel16);
@@ -823,22 +845,6 @@ __attribute__((noinline)) void copyShortRows(
                  : "cc", "memory");
 }
 #elif ZR_VECTOR_MOVES
-// With vectors: Count chunks of Chunk pixels, a row of Chunk * (Count - 1)
-// to Chunk * Count pixels; the last chunk ends the row.
-template <bool Reversed, std::uint32_t Chunk, std::uint32_t Count>
-__attribute__((noinline)) void copyShortRowsInChunks(
-    Pixel16* dst, Stride dstPitch, const Pixel16* src, Stride srcStep, std::uint32_t width, std::uint32_t height)
-{
-    const std::uint32_t last = width - Chunk;
-    for (; height != 0; --height, dst += dstPitch, src += srcStep) {
-        unrolled([&](std::size_t i) ZR_INLINE_LAMBDA {
-            const std::uint32_t at = std::uint32_t(i) * Chunk;
-            copyChunk<Reversed, Chunk>(dst + at, Reversed ? src - at : src + at);
-        }, std::make_index_sequence<Count - 1>());
-        copyChunk<Reversed, Chunk>(dst + last, Reversed ? src - last : src + last);
-    }
-}
-
 // The chunks of a row's width, as few as cover it: vectors from eight
 // pixels on. The widths are told apart by halves, so that any takes three
 // or four compares.
