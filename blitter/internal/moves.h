@@ -90,9 +90,9 @@ std::uintptr_t pixelIndex(const Pixel16* p)
     return reinterpret_cast<std::uintptr_t>(p) / sizeof(Pixel16);
 }
 
-// Whether a block or a row of rows is a single pixel, and then that pixel
-// copied: turned or not, it is itself, and needs none of the set-up of the
-// moves of its row.
+// Whether a block, or the rows of a copy, are one pixel, and then that pixel
+// copied: turned or not, a single pixel is itself, and needs none of the
+// set-up of a row's moves.
 ZR_INLINE bool copiedSinglePixel(Pixel16* dst, const Pixel16* src, std::uint32_t width, std::uint32_t height)
 {
     if (width != 1 || height != 1)
