@@ -707,83 +707,66 @@ __attribute__((noinline)) void copyShortRowsInChunks(
     }
 }
 
-#if ZR_ARM_STATE && !ZR_UNALIGNED_WORDS
-// In ARM state, each pixel two instructions at offsets from the moved-back
-// pointers: forwards from both, or reversed, backwards from the source's.
+#if (ZR_ARM_STATE && !ZR_UNALIGNED_WORDS) || ZR_THUMB1
+// In ARM state and in Thumb-1, each pixel two instructions at offsets from
+// the moved-back pointers: a load and a store. Reversed, each pixel is read
+// at a falling offset from the source pointer: in ARM state below it, in
+// Thumb-1, whose loads take only offsets up from the pointer, above it, the
+// pointer moved back by the longest row (kReadBack).
+#if ZR_ARM_STATE
+#define ZR_ROW_PIXEL_BYTES 8
+#define ZR_ROW_ENTRY "add %[entry], %[entry], %[t]\n\t"
+#define ZR_ROW_END                                                                                             \
+    "add %[s], %[s], %[srcStep]\n\t"                                                                           \
+    "add %[d], %[d], %[dstStep]\n\t"                                                                           \
+    "subs %[rows], %[rows], #1\n\t"                                                                            \
+    "movne pc, %[entry]"
+#else
+#define ZR_ROW_PIXEL_BYTES 4
+#define ZR_ROW_ENTRY "add %[entry], %[t]\n\t"
+#define ZR_ROW_END                                                                                             \
+    "add %[s], %[srcStep]\n\t"                                                                                 \
+    "add %[d], %[dstStep]\n\t"                                                                                 \
+    "sub %[rows], #1\n\t"                                                                                      \
+    "beq 2f\n\t"                                                                                               \
+    "mov pc, %[entry]\n"                                                                                        \
+    "2:"
+#endif
 template <bool Reversed>
 __attribute__((noinline)) void copyShortRows(
     Pixel16* dst, Stride dstPitch, const Pixel16* src, Stride srcStep, std::uint32_t width, std::uint32_t height)
 {
     constexpr std::uintptr_t kPixel = sizeof(Pixel16);
+    constexpr std::uintptr_t kReadBack = ZR_ARM_STATE ? 0 : kShortRowPixels * kPixel;
     const std::uintptr_t skipped = (kShortRowPixels - width) * kPixel;
     std::uintptr_t d = reinterpret_cast<std::uintptr_t>(dst) - skipped;
-    std::uintptr_t s = reinterpret_cast<std::uintptr_t>(src) + (Reversed ? skipped : 0 - skipped);
-    std::uintptr_t entry = 4 * skipped;   // two instructions of four bytes a pixel
+    std::uintptr_t s = reinterpret_cast<std::uintptr_t>(src) + (Reversed ? skipped - kReadBack : 0 - skipped);
+    std::uintptr_t entry = ZR_ROW_PIXEL_BYTES / kPixel * skipped;   // two instructions a pixel
     std::uint32_t t, rows = height;
     asm volatile("adr %[t], 1f\n\t"
-                 "add %[entry], %[entry], %[t]\n\t"
-                 "mov pc, %[entry]\n"
-                 "1:\n\t"
-                 ".set .Lzr_at, 0\n\t"
-                 ".rept %c[pixels]\n\t"
-                 ".if %c[reversed]\n\t"
-                 "ldrh %[t], [%[s], #-(.Lzr_at + 2)]\n\t"
-                 ".else\n\t"
-                 "ldrh %[t], [%[s], #.Lzr_at]\n\t"
-                 ".endif\n\t"
-                 "strh %[t], [%[d], #.Lzr_at]\n\t"
-                 ".set .Lzr_at, .Lzr_at + 2\n\t"
-                 ".endr\n\t"
-                 "add %[s], %[s], %[srcStep]\n\t"
-                 "add %[d], %[d], %[dstStep]\n\t"
-                 "subs %[rows], %[rows], #1\n\t"
-                 "movne pc, %[entry]"
-                 : [d] "+r"(d), [s] "+r"(s), [entry] "+r"(entry), [rows] "+r"(rows), [t] "=&r"(t)
-                 : [srcStep] "r"(srcStep * Stride(kPixel)), [dstStep] "r"(dstPitch * Stride(kPixel)),
-                 [pixels] "n"(kShortRowPixels), [reversed] "n"(Reversed)
-                 : "cc", "memory");
-}
-#elif ZR_THUMB1
-// In Thumb-1, whose loads take only offsets up from the pointer: reversed,
-// the source pointer moved back to below the longest row's last pixel
-// read, each pixel read at a falling offset from it.
-template <bool Reversed>
-__attribute__((noinline)) void copyShortRows(
-    Pixel16* dst, Stride dstPitch, const Pixel16* src, Stride srcStep, std::uint32_t width, std::uint32_t height)
-{
-    constexpr std::uintptr_t kPixel = sizeof(Pixel16);
-    const std::uintptr_t skipped = (kShortRowPixels - width) * kPixel;
-    std::uintptr_t d = reinterpret_cast<std::uintptr_t>(dst) - skipped;
-    std::uintptr_t s = reinterpret_cast<std::uintptr_t>(src)
-        + (Reversed ? skipped - kShortRowPixels * kPixel : 0 - skipped);
-    std::uintptr_t entry = 2 * skipped;   // two instructions of two bytes a pixel
-    std::uint32_t t, rows = height;
-    asm volatile("adr %[t], 1f\n\t"
-                 "add %[entry], %[t]\n\t"
+                 ZR_ROW_ENTRY
                  "mov pc, %[entry]\n\t"
                  ".align 2\n"
                  "1:\n\t"
                  ".set .Lzr_at, 0\n\t"
                  ".rept %c[pixels]\n\t"
                  ".if %c[reversed]\n\t"
-                 "ldrh %[t], [%[s], #(2 * %c[pixels] - 2 - .Lzr_at)]\n\t"
+                 "ldrh %[t], [%[s], #(%c[readBack] - 2 - .Lzr_at)]\n\t"
                  ".else\n\t"
                  "ldrh %[t], [%[s], #.Lzr_at]\n\t"
                  ".endif\n\t"
                  "strh %[t], [%[d], #.Lzr_at]\n\t"
                  ".set .Lzr_at, .Lzr_at + 2\n\t"
                  ".endr\n\t"
-                 "add %[s], %[srcStep]\n\t"
-                 "add %[d], %[dstStep]\n\t"
-                 "sub %[rows], #1\n\t"
-                 "beq 2f\n\t"
-                 "mov pc, %[entry]\n"
-                 "2:"
+                 ZR_ROW_END
                  : [d] "+l"(d), [s] "+l"(s), [entry] "+l"(entry), [rows] "+l"(rows), [t] "=&l"(t)
                  : [srcStep] "r"(srcStep * Stride(kPixel)), [dstStep] "r"(dstPitch * Stride(kPixel)),
-                 [pixels] "n"(kShortRowPixels), [reversed] "n"(Reversed)
+                 [pixels] "n"(kShortRowPixels), [reversed] "n"(Reversed), [readBack] "n"(kReadBack)
                  : "cc", "memory");
 }
+#undef ZR_ROW_PIXEL_BYTES
+#undef ZR_ROW_ENTRY
+#undef ZR_ROW_END
 #elif ZR_THUMB2_WORD_STRIPS && !ZR_VECTOR_MOVES
 // In Thumb-2, on cores that load words at any pixel: a row of four pixels
 // or more as words, each two instructions of four bytes (reversed, a turn of
