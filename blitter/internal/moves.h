@@ -56,6 +56,19 @@ constexpr bool kThumb1 = ZR_THUMB1;
 #define ZR_ARM_STATE 0
 #endif
 
+// Thumb code for a core that runs ARM code too (ARMv4T to ARMv7-A, not the
+// Cortex-M): the kernels that move a pixel at a time are built as ARM code
+// (ZR_ARM_CODE), where each load and store steps its pointer by a register
+// and a pixel takes two instructions rather than three. Calls into them
+// switch state as any call between ARM and Thumb code does.
+#if defined(__thumb__) && defined(__ARM_ARCH_ISA_ARM)
+#define ZR_THUMB_ON_ARM 1
+#define ZR_ARM_CODE __attribute__((target("arm")))
+#else
+#define ZR_THUMB_ON_ARM 0
+#define ZR_ARM_CODE
+#endif
+
 // Thumb-2 code on little-endian cores that load words at any even address
 // (ARMv7-A and ARMv7-M in Thumb state): the 2 x 2 word squares go by strips
 // in assembly, where the build optimises: unoptimised, GCC keeps too few

@@ -93,6 +93,10 @@ constexpr std::uint32_t kSmallColumns = 64, kSmallRows = 32;
 // pixel: the set-up of its squares would cost more than they save.
 constexpr std::uint32_t kFewPixels = 32;
 
+// The widest block whose rows go pixel by pixel by a sequence of moves
+// written out once (squares.h); wider ones go by a loop. A power of two.
+constexpr std::uint32_t kPixelRowLength = 32;
+
 // The bands and swaths that a plan takes, but for the two below.
 constexpr std::uint32_t kBandRows = 32;
 constexpr std::uint32_t kSwathColumns = 64;
@@ -264,23 +268,42 @@ ZR_INLINE constexpr Route timedRoute(const Family& f, const BlockShape& b)
 
 // ---------------------------------------------------------------------------
 
+// Whether a block goes pixel by pixel: its turned positions coincide, or it
+// is too small for squares. The test that settles the fewest pixels comes
+// first, since the smallest blocks are the ones whose calls its cost shows
+// in; pixel by pixel is right for any block, so the product may wrap for a
+// block of 2^32 pixels. Where the cores run ARM code, its pixel rows move a
+// pixel in two instructions, as halfword squares do, with none of their
+// set-up and rims: there a small block that the pixel rows take goes by
+// them.
+ZR_INLINE constexpr bool goesByPixels(const Family& f, const BlockShape& b)
+{
+    if (f.vectors)
+        return b.width < 4 || b.height < 4 || positionsCoincide(b);
+    if (f.armCode && f.scalar == ScalarSquares::halfwordStrips)
+        return (b.width | b.height) < kPixelRowLength || positionsCoincide(b);   // both sides under it
+    return b.width * b.height <= kFewPixels || positionsCoincide(b);
+}
+
 // Whether a block's route is planned, out of a small block's reach: a
 // block that is neither in order, nor small, nor too thin for vectors.
 ZR_INLINE constexpr bool routePlanned(const Family& f, const BlockShape& b)
 {
-    return !positionsCoincide(b) && !isSmall(b) && !(f.vectors && (b.width < 8 || b.height < 8));
+    return !goesByPixels(f, b) && !isSmall(b) && !(f.vectors && (b.width < 8 || b.height < 8));
 }
 
 // The route of a block, in order:
 //
 // | the block                                    | route                               |
 // |----------------------------------------------|-------------------------------------|
-// | turned positions coincide                    | pixels                              |
+// | turned positions coincide                    | pixels (goesByPixels)               |
 // | with vectors: a side under 4                 | pixels                              |
+// | without: kFewPixels or fewer; halfword       | pixels                              |
+// |   squares on cores with ARM code: both sides |                                     |
+// |   under kPixelRowLength                      |                                     |
 // | with vectors: a side under 8                 | a grid of 4 x 4 squares             |
 // | small                                        | with vectors, a grid of 8 x 8       |
-// |                                              | squares; otherwise pixels where it  |
-// |                                              | has kFewPixels or fewer, small      |
+// |                                              | squares; otherwise small            |
 // | x86                                          | timedRoute                          |
 // | with NEON's pairs: 16 rows or more, but see  | pairs, planned (plannedRoute)       |
 // |   singleSquaresStraight                      |                                     |
@@ -288,14 +311,13 @@ ZR_INLINE constexpr bool routePlanned(const Family& f, const BlockShape& b)
 // | the rest                                     | the family's 2 x 2 squares, planned |
 ZR_INLINE constexpr Route chooseRoute(const Family& f, const BlockShape& b)
 {
-    if (positionsCoincide(b) || (f.vectors && (b.width < 4 || b.height < 4)))
+    if (goesByPixels(f, b))
         return route(Path::pixels, Squares::none);
     if (f.vectors && (b.width < 8 || b.height < 8))
         return route(Path::grid, Squares::quads);
     if (isSmall(b))
-        return f.vectors                  ? route(Path::grid, Squares::vectors)
-            : b.width * b.height <= kFewPixels ? route(Path::pixels, Squares::none)
-                                               : route(Path::small, smallSquares(f), kSmallRows, kSmallColumns);
+        return f.vectors ? route(Path::grid, Squares::vectors)
+                         : route(Path::small, smallSquares(f), kSmallRows, kSmallColumns);
     if (f.timed)
         return timedRoute(f, b);
     if (f.vectorPairs && b.height >= 16 && !singleSquaresStraight(f, b))

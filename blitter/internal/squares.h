@@ -152,9 +152,9 @@ struct HalfwordSquares {
 // serves every band height, and each strip ends in a jump back to the entry.
 constexpr std::uint32_t kStripSquares = 16;
 
-#if ZR_THUMB1
+#if ZR_THUMB1 && !ZR_THUMB_ON_ARM
 // The strips of `columns` source columns by `squares` squares of rows, in
-// Thumb-1 assembly: per square four loads, the lower row's at offsets held
+// Thumb-1 assembly, on the cores that run no ARM code (ARMv6-M): per square four loads, the lower row's at offsets held
 // in registers, four stores at the square's offsets along both destination
 // rows and, but for the last, one step of the source pointer, nine
 // instructions in eighteen bytes; per strip the steps to the next one and
@@ -223,13 +223,14 @@ void HalfwordSquares::strips(
                  : [rowBytes] "l"(rowBytes), [end] "m"(end), [squares] "n"(kStripSquares)
                  : "r8", "r10", "r11", "ip", "lr", "cc", "memory");
 }
-#elif ZR_ARM_STATE
-// The same in ARM state: per source row of a square two loads, the second
-// stepping the source pointer to the next row, then the four stores at the
-// square's offsets along both destination rows, eight instructions in 32
-// bytes; per strip the steps to the next one and a conditional move of the
-// entry into the program counter.
-void HalfwordSquares::strips(
+#elif ZR_ARM_STATE || ZR_THUMB1
+// The same in ARM code, in Thumb-1 builds too (ZR_THUMB_ON_ARM): per source
+// row of a square two loads, the second stepping the source pointer to the
+// next row, then the four stores at the square's offsets along both
+// destination rows, eight instructions in 32 bytes; per strip the steps to
+// the next one and a conditional move of the entry into the program
+// counter.
+__attribute__((noinline)) ZR_ARM_CODE void HalfwordSquares::strips(
     Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t columns, std::uint32_t squares)
 {
     constexpr std::uintptr_t kPixel = sizeof(Pixel16);
@@ -359,12 +360,12 @@ void WordSquaresAt<AnyPixel>::strips(
 // pixel takes two instructions (ARM code: a load at an offset and a store
 // that steps the destination by its pitch) or three (Thumb: the step apart),
 // small blocks cost less this way than by squares, and the order is the
-// defined one, which positions that coincide need.
-constexpr std::uint32_t kPixelRowLength = 32;
+// defined one, which positions that coincide need. Thumb builds for cores
+// that run ARM code too take the ARM code (ZR_THUMB_ON_ARM).
 
-#if ZR_ARM_STATE || ZR_THUMB1 || ZR_THUMB2_WORD_STRIPS
+#if ZR_ARM_STATE || ZR_THUMB_ON_ARM || ZR_THUMB1 || ZR_THUMB2_WORD_STRIPS
 #define ZR_PIXEL_ROWS_IN_ASSEMBLY 1
-#if ZR_ARM_STATE
+#if ZR_ARM_STATE || ZR_THUMB_ON_ARM
 #define ZR_PIXEL_MOVE                                                                                          \
     "ldrh %[t], [%[s], #.Lzr_at]\n\t"                                                                          \
     "strh %[t], [%[d]], %[dstStep]\n\t"
@@ -409,7 +410,7 @@ constexpr std::uint32_t kPixelRowLength = 32;
 // point into a buffer. The pixel moves are written out in the text
 // (ZR_THIRTY_TWO_TIMES); in Thumb-2 each in its 32-bit encoding, so that
 // every move takes the same bytes.
-__attribute__((noinline)) void transposePixelRows(
+__attribute__((noinline)) ZR_ARM_CODE void transposePixelRows(
     Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t width, std::uint32_t height)
 {
     if (copiedSinglePixel(dst, src, width, height))
@@ -422,7 +423,7 @@ __attribute__((noinline)) void transposePixelRows(
     std::uintptr_t s = reinterpret_cast<std::uintptr_t>(src) - skipped * kPixel;
     // from past a row's last destination row back to the next column of the first
     const std::uintptr_t back = kPixel - width * dstStep;
-    std::uintptr_t entry = ZR_PIXEL_BYTES * skipped + (ZR_ARM_STATE ? 0 : 1);   // bytes in, with Thumb's bit
+    std::uintptr_t entry = ZR_PIXEL_BYTES * skipped + (ZR_ARM_STATE || ZR_THUMB_ON_ARM ? 0 : 1);   // bytes in, with Thumb's bit
     std::uint32_t t, rows = height;
     asm volatile("adr %[t], 1f\n\t"
                  ZR_PIXEL_ENTRY
