@@ -1335,10 +1335,10 @@ ZR_INLINE void copyRows(Pixel16* dst, Stride dstPitch, const Pixel16* src, Strid
     if (Reversed)
         src += srcPitch * Stride(height - 1) + Stride(width);
     const Stride srcStep = Reversed ? -srcPitch : srcPitch;
-    if (width >= kShortRun || (dstPitch == Stride(width) && srcPitch == Stride(width)))
-        copyLongRows<Reversed>(dst, dstPitch, src, srcStep, width, height);
-    else
+    if (width < kShortRun && (dstPitch != Stride(width) || srcPitch != Stride(width)))
         copyShortRows<Reversed>(dst, dstPitch, src, srcStep, width, height);
+    else
+        copyLongRows<Reversed>(dst, dstPitch, src, srcStep, width, height);
 }
 
 }   // namespace
