@@ -72,6 +72,8 @@ ZR_INLINE void copyRow(const Block& b, std::uint32_t x, std::uint32_t columns, s
 // The tallest band that a route gives the squares of Kind.
 template <class Kind> constexpr std::uint32_t tallestBand()
 {
+    if (Kind::kSquares == Squares::quads)
+        return Kind::kRows;   // only rims, of one square
     if (Kind::kSquares == Squares::vectorPairs)
         return kTallestPairBand;
     if (Kind::kSquares == Squares::vectors && kBuildFamily.timed)
@@ -298,9 +300,9 @@ template <class Kind> ZR_INLINE Body bodyOf(const Block& b)
     return {Kind::bodyColumns(b.src, b.width), Kind::bodyRows(b.dst, b.height)};
 }
 
-// The squares of the rows that overlap the body's first or last: the
-// kind's, but for pairs, whose rims of eight rows or fewer take single
-// vector squares.
+// The smaller squares that a rim of rows takes where it is no taller than
+// they are: with NEON, single vector squares for pairs, and 4 x 4 squares
+// side by side for single ones; the kind's own otherwise.
 template <class Kind> struct RimSquares {
     using type = Kind;
 };
@@ -308,26 +310,38 @@ template <class Kind> struct RimSquares {
 template <> struct RimSquares<VectorSquarePairs> {
     using type = VectorSquares;
 };
+template <> struct RimSquares<VectorSquares> {
+    using type = SideBySideQuads;
+};
 #endif
+
+// A rim of `rimRows` rows at the top or the bottom of the block, in source
+// columns [x, x + columns): one band of the smallest squares, down the
+// kind's rim squares, that are as tall, reaching over the body's first or
+// last rows.
+template <class Kind>
+ZR_INLINE void transposeRim(const Block& b, std::uint32_t x, std::uint32_t columns, std::uint32_t rimRows, bool top)
+{
+    using Rim = typename RimSquares<Kind>::type;
+    if constexpr (!std::is_same_v<Rim, Kind>)
+        if (rimRows <= Rim::kRows) {
+            transposeRim<Rim>(b, x, columns, rimRows, top);
+            return;
+        }
+    transposeBandAt<Kind>(b, x, columns, top ? 0 : b.height - Kind::kRows, Kind::kRows);
+}
 
 // The rows above and below the body's, in source columns [x, x + columns):
 // single pixels, or with vectors squares that reach over the body's first
-// or last rows, the rim's squares where the rim is no taller than one.
+// or last rows.
 template <class Kind>
 ZR_INLINE void transposeRimRows(const Block& b, const Range& rows, std::uint32_t x, std::uint32_t columns)
 {
     if constexpr (Kind::kOverlappingRims) {
-        using Rim = typename RimSquares<Kind>::type;
-        const auto rim = [&](std::uint32_t rimRows, bool top) ZR_INLINE_LAMBDA {
-            if (rimRows <= Rim::kRows)
-                transposeBandAt<Rim>(b, x, columns, top ? 0 : b.height - Rim::kRows, Rim::kRows);
-            else
-                transposeBandAt<Kind>(b, x, columns, top ? 0 : b.height - Kind::kRows, Kind::kRows);
-        };
         if (rows.begin > 0)
-            rim(rows.begin, true);
+            transposeRim<Kind>(b, x, columns, rows.begin, true);
         if (rows.end < b.height)
-            rim(b.height - rows.end, false);
+            transposeRim<Kind>(b, x, columns, b.height - rows.end, false);
     } else {
         for (std::uint32_t y = 0; y < rows.begin; ++y)
             copyRow(b, x, columns, y);
