@@ -503,22 +503,31 @@ ZR_INLINE void neonQuad(std::uintptr_t& d, std::uintptr_t dstStep, std::uintptr_
                  : "d0", "d1", "d2", "d3", "memory");
 }
 
-// Two 4 x 4 squares side by side, four source rows of eight pixels in four
-// 128-bit registers, traded as neonQuad trades them, both halves at once:
-// the low halves then hold destination rows 0 to 3, the high ones rows 4
-// to 7. Both pointers end four rows on.
-ZR_INLINE void neonQuadsSideBySide(std::uintptr_t& d, std::uintptr_t dstStep, std::uintptr_t& s, std::uintptr_t srcStep)
+// A band of `squares` pairs of 4 x 4 squares side by side, four source rows
+// of eight pixels each in four 128-bit registers, whose lanes are traded as
+// neonQuad trades them, both halves at once: the low halves then hold
+// destination rows 0 to 3, the high ones rows 4 to 7. Square after square
+// along the source rows, the destination pointer going on down from each
+// one's last row to the next one's first.
+ZR_INLINE void neonSideBySideQuads(
+    std::uintptr_t d, std::uintptr_t dstStep, std::uintptr_t next, std::uintptr_t srcStep, std::uint32_t squares)
 {
-    asm volatile(ZR_LOAD_ROW("d0-d1") ZR_LOAD_ROW("d2-d3") ZR_LOAD_ROW("d4-d5") ZR_LOAD_ROW("d6-d7")
+    std::uintptr_t s;
+    asm volatile("1:\n\t"
+                 "mov %[s], %[next]\n\t"
+                 "add %[next], %[next], #16\n\t"
+                 ZR_LOAD_ROW("d0-d1") ZR_LOAD_ROW("d2-d3") ZR_LOAD_ROW("d4-d5") ZR_LOAD_ROW("d6-d7")
                  "vtrn.16 q0, q1\n\t"
                  "vtrn.16 q2, q3\n\t"
                  "vtrn.32 q0, q2\n\t"
                  "vtrn.32 q1, q3\n\t"
                  ZR_STORE_ROW("d0") ZR_STORE_ROW("d2") ZR_STORE_ROW("d4") ZR_STORE_ROW("d6")
                  ZR_STORE_ROW("d1") ZR_STORE_ROW("d3") ZR_STORE_ROW("d5") ZR_STORE_ROW("d7")
-                 : [d] "+r"(d), [s] "+r"(s)
+                 "subs %[squares], %[squares], #1\n\t"
+                 "bne 1b"
+                 : [d] "+r"(d), [s] "=&r"(s), [next] "+r"(next), [squares] "+r"(squares)
                  : [dstStep] "r"(dstStep), [srcStep] "r"(srcStep)
-                 : "d0", "d1", "d2", "d3", "d4", "d5", "d6", "d7", "memory");
+                 : "d0", "d1", "d2", "d3", "d4", "d5", "d6", "d7", "cc", "memory");
 }
 
 // A pair of squares, sixteen source rows; the source pointer ends sixteen
@@ -693,20 +702,21 @@ struct QuadSquares {
 };
 
 #if defined(__ARM_NEON)
-// Two 4 x 4 squares side by side, eight columns by four rows: the rims of
-// four rows or fewer below a band of vector squares (see walk.h), at the
-// cost a pixel of those.
+// Two 4 x 4 squares side by side, eight columns by four rows, in assembly
+// (neonSideBySideQuads): the rims of four rows or fewer below a band of
+// vector squares (see walk.h), at about the cost a pixel of those.
 struct SideBySideQuads {
     static constexpr Squares kSquares = Squares::quads;
     static constexpr std::uint32_t kColumns = 8;
     static constexpr std::uint32_t kRows = 4;
-    static constexpr bool kStripsInAssembly = false;
+    static constexpr bool kStripsInAssembly = true;
 
-    ZR_INLINE static void square(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride)
+    // A band of one square's rows, `columns` a multiple of eight.
+    __attribute__((noinline)) static void strips(
+        Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t columns, std::uint32_t)
     {
-        std::uintptr_t d = reinterpret_cast<std::uintptr_t>(dst), s = reinterpret_cast<std::uintptr_t>(src);
-        neonQuadsSideBySide(
-            d, std::uintptr_t(dstStride) * sizeof(Pixel16), s, std::uintptr_t(srcStride) * sizeof(Pixel16));
+        neonSideBySideQuads(reinterpret_cast<std::uintptr_t>(dst), std::uintptr_t(dstStride) * sizeof(Pixel16),
+            reinterpret_cast<std::uintptr_t>(src), std::uintptr_t(srcStride) * sizeof(Pixel16), columns / kColumns);
     }
 };
 #endif
