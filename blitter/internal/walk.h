@@ -351,23 +351,27 @@ ZR_INLINE void transposeRimRows(const Block& b, const Range& rows, std::uint32_t
 }
 
 // Asks for `count` lines, `step` pixels apart from `first` on, ahead of
-// their loads and stores. On 32-bit ARM from ARMv5TE on, two a turn in
-// assembly, at a register offset from one pointer, which GCC's own loops
-// spend twice the instructions on at -O2 and -Os.
+// their loads and stores. On 32-bit ARM from ARMv5TE on, four a turn in
+// assembly, at register offsets of one, two and three steps from one
+// pointer: seven instructions, where GCC's own loops spend four a line at
+// -O2 and -Os.
 ZR_INLINE void fetchLines(const Pixel16* first, Stride step, std::uint32_t count)
 {
 #if defined(__arm__) && ZR_CAN_PREFETCH
-    if (std::uint32_t pairs = count / 2; pairs != 0) {
+    if (std::uint32_t quads = count / 4; quads != 0) {
+        const Stride bytes = step * Stride(sizeof(Pixel16));
         asm volatile("1:\n\t"
                      "pld [%[at]]\n\t"
                      "pld [%[at], %[bytes]]\n\t"
-                     "add %[at], %[at], %[bytes], lsl #1\n\t"
-                     "subs %[pairs], %[pairs], #1\n\t"
+                     "pld [%[at], %[bytes], lsl #1]\n\t"
+                     "pld [%[at], %[threeSteps]]\n\t"
+                     "add %[at], %[at], %[bytes], lsl #2\n\t"
+                     "subs %[quads], %[quads], #1\n\t"
                      "bne 1b"
-                     : [at] "+r"(first), [pairs] "+r"(pairs)
-                     : [bytes] "r"(step * Stride(sizeof(Pixel16)))
+                     : [at] "+r"(first), [quads] "+r"(quads)
+                     : [bytes] "r"(bytes), [threeSteps] "r"(3 * bytes)
                      : "cc");
-        count %= 2;
+        count %= 4;
     }
 #endif
     for (; count != 0; --count, first += step)
@@ -625,8 +629,8 @@ __attribute__((noinline)) void transposeThroughBuffer(
         else
             forEachRange(ranges, f);
     };
-    forEachBlock(columns, [&](std::uint32_t x, std::uint32_t blockColumns) {
-        forEachBlock(rows, [&](std::uint32_t y, std::uint32_t blockRows) {
+    forEachBlock(columns, [&](std::uint32_t x, std::uint32_t blockColumns) ZR_INLINE_LAMBDA {
+        forEachBlock(rows, [&](std::uint32_t y, std::uint32_t blockRows) ZR_INLINE_LAMBDA {
             const Block block = b.part(x, y, blockColumns, blockRows);
             const std::uint32_t first = Kind::kOverlappingRims ? 0 : std::uint32_t(pixelIndex(block.src) % 2);
             fillBuffer<Kind>(buffer, first, block);
