@@ -275,11 +275,11 @@ ZR_INLINE constexpr Route timedRoute(const Family& f, const BlockShape& b)
 // block of 2^32 pixels. Where the cores run ARM code, its pixel rows move a
 // pixel in two instructions, as halfword squares do, with none of their
 // set-up and rims: there a small block that the pixel rows take goes by
-// them.
+// them, and with vectors a block of at most four 4 x 4 squares.
 ZR_INLINE constexpr bool goesByPixels(const Family& f, const BlockShape& b)
 {
     if (f.vectors)
-        return b.width < 4 || b.height < 4 || positionsCoincide(b);
+        return (f.armCode && (b.width | b.height) < 8) || b.width < 4 || b.height < 4 || positionsCoincide(b);
     if (f.armCode && f.scalar == ScalarSquares::halfwordStrips)
         return (b.width | b.height) < kPixelRowLength || positionsCoincide(b);   // both sides under it
     return b.width * b.height <= kFewPixels || positionsCoincide(b);
@@ -297,7 +297,8 @@ ZR_INLINE constexpr bool routePlanned(const Family& f, const BlockShape& b)
 // | the block                                    | route                               |
 // |----------------------------------------------|-------------------------------------|
 // | turned positions coincide                    | pixels (goesByPixels)               |
-// | with vectors: a side under 4                 | pixels                              |
+// | with vectors: a side under 4; on cores with  | pixels                              |
+// |   ARM code, both under 8                     |                                     |
 // | without: kFewPixels or fewer; halfword       | pixels                              |
 // |   squares on cores with ARM code: both sides |                                     |
 // |   under kPixelRowLength                      |                                     |

@@ -43,7 +43,7 @@ const Case kCases[] = {
     // the fewest pixels, which go pixel by pixel, and but for halfword
     // squares where the cores run ARM code, whose pixel rows take blocks
     // with both sides under 32; grids with vectors, pixels where a side is
-    // under four.
+    // under four, or on cores with ARM code both are under eight.
     {"1x1", kArmv5, {1, 1, 480, 1}, R(P::pixels, S::none)},
     {"4x8", kArmv7a, {4, 8, 480, 4}, R(P::pixels, S::none)},
     {"3x11", kArmv7a, {3, 11, 480, 3}, R(P::small, S::wordsAnywhere, 32, 64)},
@@ -55,6 +55,8 @@ const Case kCases[] = {
     {"31x17", kArmv7a, {31, 17, 480, 31}, R(P::small, S::wordsAnywhere, 32, 64)},
     {"8x8", kArmv7aNeon, {8, 8, 480, 8}, R(P::grid, S::vectors)},
     {"5x5", kX86, {5, 5, 480, 5}, R(P::grid, S::quads)},
+    {"5x5", kArmv7aNeon, {5, 5, 480, 5}, R(P::pixels, S::none)},
+    {"5x9", kArmv7aNeon, {5, 9, 480, 5}, R(P::grid, S::quads)},
     {"6x200", kArmv7aNeon, {6, 200, 800, 6}, R(P::grid, S::quads)},
     {"3x100", kX86, {3, 100, 800, 3}, R(P::pixels, S::none)},
     // Wider ones are planned: 2 x 2 squares of words where both pitches are
