@@ -634,10 +634,23 @@ __attribute__((noinline)) void neonSquareRow(
     neonSquare(d, dstStep, s, srcStep);
 }
 
+// The last four rows or fewer of a block below a row of squares, by 4 x 4
+// squares side by side across `width` source columns, at least 8, the last
+// pair moved back to end at the last column.
+__attribute__((noinline)) void neonQuadRow(
+    std::uintptr_t d, std::uintptr_t dstStep, std::uintptr_t s, std::uintptr_t srcStep, std::uint32_t width)
+{
+    constexpr std::uintptr_t kPixel = sizeof(Pixel16);
+    neonSideBySideQuads(d, dstStep, s, srcStep, width / 8);
+    if (width % 8 != 0)
+        neonSideBySideQuads(d + (width - 8) * dstStep, dstStep, s + (width - 8) * kPixel, srcStep, 1);
+}
+
 // Strip by strip of eight source columns, the last moved back to end at the
 // last column, each from the top down: two squares at a time as pairs, then
-// single ones, the last moved back to end at the last row. Out of line, so
-// that only blocks of pairs save the registers they take.
+// single ones, the last moved back to end at the last row, or where four
+// rows or fewer are left, 4 x 4 squares side by side. Out of line, so that
+// only blocks of pairs save the registers they take.
 __attribute__((noinline)) void neonPairGrid(std::uintptr_t d, std::uintptr_t dstStep, std::uintptr_t s,
     std::uintptr_t srcStep, std::uint32_t width, std::uint32_t height)
 {
@@ -649,19 +662,26 @@ __attribute__((noinline)) void neonPairGrid(std::uintptr_t d, std::uintptr_t dst
         std::uint32_t y = 0;
         for (; y + 16 <= height; y += 16, to += nextPair)
             neonSquarePair(to, dstStep, row, srcStep);
-        for (; y < height; y += 8) {
-            const std::uint32_t at = y + 8 <= height ? y : height - 8;
-            to = strip + at * kPixel;
-            row = from + at * srcStep;
+        for (; y + 8 <= height; y += 8)
             neonSquare(to, dstStep, row, srcStep);
-        }
+        if (y == height)
+            return;
+        const bool quads = height - y <= 4;
+        const std::uint32_t at = height - (quads ? 4 : 8);
+        to = strip + at * kPixel;
+        row = from + at * srcStep;
+        if (quads)
+            neonSideBySideQuads(to, dstStep, row, srcStep, 1);
+        else
+            neonSquare(to, dstStep, row, srcStep);
     });
 }
 
 // A block of at least 8 x 8 pixels by squares on a grid, the last of each
 // row and column moved back to end at the block's edge: whole strips of
 // pairs by their loop in assembly, other blocks of 16 rows or more by pairs
-// on a grid, others by one or two rows of single squares, the lower first.
+// on a grid, others by a row of single squares below a row of them or of
+// 4 x 4 squares side by side, the lower first.
 __attribute__((noinline)) void neonGrid(Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t width,
     std::uint32_t height)
 {
@@ -676,8 +696,10 @@ __attribute__((noinline)) void neonGrid(Pixel16* dst, Stride dstStride, const Pi
         neonPairGrid(d, dstStep, s, srcStep, width, height);
         return;
     }
-    if (height > 8)
+    if (height > 12)
         neonSquareRow(d + (height - 8) * kPixel, dstStep, s + (height - 8) * srcStep, srcStep, width);
+    else if (height > 8)
+        neonQuadRow(d + (height - 4) * kPixel, dstStep, s + (height - 4) * srcStep, srcStep, width);
     neonSquareRow(d, dstStep, s, srcStep, width);
 }
 #endif
