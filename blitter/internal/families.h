@@ -155,9 +155,12 @@ constexpr Family kArmv7aNeon {"ARMv7-A with NEON", {kCortexA7, kCortexM7Cache, k
     ScalarSquares::wordsAnywhere, true, true, true};
 constexpr Family kArmv6m {"ARMv6-M", {}, 0, ScalarSquares::halfwordStrips, false, false, false};
 constexpr Family kArmv7m {"ARMv7-M", {}, 0, ScalarSquares::wordsAnywhere, false, false, false};
-constexpr Family kCortexM7 {"Cortex-M7", {kCortexM7Cache}, 1, ScalarSquares::wordsAnywhere, false, false, false};
-constexpr Family kX86 {"x86 with SSE2", {kX86Level1}, 1, ScalarSquares::wordsAnywhere, false, true, false, true};
-constexpr Family kX86Scalar {"x86 without SSE2", {kX86Level1}, 1, ScalarSquares::wordsAnywhere, false, false, false};
+constexpr Family kCortexM7 {
+    "Cortex-M7", {kCortexM7Cache}, 1, ScalarSquares::wordsAnywhere, false, false, false};
+constexpr Family kX86 {
+    "x86 with SSE2", {kX86Level1}, 1, ScalarSquares::wordsAnywhere, false, true, false, true};
+constexpr Family kX86Scalar {
+    "x86 without SSE2", {kX86Level1}, 1, ScalarSquares::wordsAnywhere, false, false, false};
 constexpr Family kOther {"other", {kX86Level1}, 1, ScalarSquares::wordsOrHalfwords, false, false, false};
 
 // Whether `cache` keeps `Rows` rows, a power of two, that are `strideBytes`

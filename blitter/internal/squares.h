@@ -66,9 +66,11 @@ template <std::uint32_t Size, typename F> ZR_INLINE void forEachGridPlace(std::u
 // | WordSquares       | 2 x 2  | words at word boundaries; in Thumb-2, strips in assembly     |
 // | WordSquares-      | 2 x 2  | words at any even address; in Thumb-2, the same strips       |
 // |   Anywhere        |        |                                                              |
-// | HalfwordSquares   | 2 x 2  | pixels; in Thumb-1 and in ARM code before ARMv6, strips in   |
-// |                   |        | assembly                                                     |
+// | HalfwordSquares   | 2 x 2  | pixels; before ARMv6, strips in assembly: ARM code, or       |
+// |                   |        | Thumb-1 on the cores that run no ARM code                    |
 // | QuadSquares       | 4 x 4  | four 64-bit vectors                                          |
+// | SideBySideQuads   | 8 x 4  | two 4 x 4 squares in four 128-bit vectors, strips in         |
+// |                   |        | assembly: rims of four rows (NEON)                           |
 // | VectorSquares     | 8 x 8  | eight 128-bit vectors; with NEON, strips and grids in        |
 // |                   |        | assembly, taking pairs where they can (neonGrid)             |
 // | VectorSquarePairs | 8 x 16 | two vector squares, each destination row one store (NEON)    |
@@ -154,19 +156,19 @@ constexpr std::uint32_t kStripSquares = 16;
 
 #if ZR_THUMB1 && !ZR_THUMB_ON_ARM
 // The strips of `columns` source columns by `squares` squares of rows, in
-// Thumb-1 assembly, on the cores that run no ARM code (ARMv6-M): per square four loads, the lower row's at offsets held
-// in registers, four stores at the square's offsets along both destination
-// rows and, but for the last, one step of the source pointer, nine
-// instructions in eighteen bytes; per strip the steps to the next one and
-// the jump back to the entry. GCC keeps neither enough low registers free
-// for this nor, at -Os, any high one: the code takes seven low registers,
-// so that it builds with a frame pointer too (the end of the strips comes
-// from memory), and keeps the five values that the loop only adds, compares
-// or jumps to in ip, r8, r10, r11 and lr, which GCC saves around it (not
-// r9, which some platforms reserve). Addresses are integers here, so that
-// the moved-back pointers need not point into a buffer. GCC's divided
-// syntax, as its inline assembly takes in Thumb-1. The squares are written
-// out in the text (ZR_SIXTEEN_TIMES).
+// Thumb-1 assembly, on the cores that run no ARM code (ARMv6-M): per square
+// four loads, the lower row's at offsets held in registers, four stores at
+// the square's offsets along both destination rows and, but for the last,
+// one step of the source pointer, nine instructions in eighteen bytes; per
+// strip the steps to the next one and the jump back to the entry. GCC keeps
+// neither enough low registers free for this nor, at -Os, any high one: the
+// code takes seven low registers, so that it builds with a frame pointer too
+// (the end of the strips comes from memory), and keeps the five values that
+// the loop only adds, compares or jumps to in ip, r8, r10, r11 and lr, which
+// GCC saves around it (not r9, which some platforms reserve). Addresses are
+// integers here, so that the moved-back pointers need not point into a
+// buffer. GCC's divided syntax, as its inline assembly takes in Thumb-1. The
+// squares are written out in the text (ZR_SIXTEEN_TIMES).
 void HalfwordSquares::strips(
     Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t columns, std::uint32_t squares)
 {
@@ -370,6 +372,7 @@ void WordSquaresAt<AnyPixel>::strips(
     "ldrh %[t], [%[s], #.Lzr_at]\n\t"                                                                          \
     "strh %[t], [%[d]], %[dstStep]\n\t"
 #define ZR_PIXEL_BYTES 8
+#define ZR_PIXEL_THUMB_BIT 0
 #define ZR_PIXEL_ENTRY "add %[entry], %[entry], %[t]\n\t"
 #define ZR_PIXEL_ROW_END                                                                                       \
     "add %[s], %[s], %[srcStep]\n\t"                                                                           \
@@ -382,6 +385,7 @@ void WordSquaresAt<AnyPixel>::strips(
     "strh %[t], [%[d], #0]\n\t"                                                                                \
     "add %[d], %[dstStep]\n\t"
 #define ZR_PIXEL_BYTES 6
+#define ZR_PIXEL_THUMB_BIT 1
 #define ZR_PIXEL_ENTRY "add %[entry], %[t]\n\t"
 #define ZR_PIXEL_ROW_END                                                                                       \
     "add %[s], %[srcStep]\n\t"                                                                                 \
@@ -396,6 +400,7 @@ void WordSquaresAt<AnyPixel>::strips(
     "strh.w %[t], [%[d]]\n\t"                                                                                  \
     "add.w %[d], %[d], %[dstStep]\n\t"
 #define ZR_PIXEL_BYTES 12
+#define ZR_PIXEL_THUMB_BIT 1
 #define ZR_PIXEL_ENTRY "add %[entry], %[entry], %[t]\n\t"
 #define ZR_PIXEL_ROW_END                                                                                       \
     "add %[s], %[s], %[srcStep]\n\t"                                                                           \
@@ -423,7 +428,7 @@ __attribute__((noinline)) ZR_ARM_CODE void transposePixelRows(
     std::uintptr_t s = reinterpret_cast<std::uintptr_t>(src) - skipped * kPixel;
     // from past a row's last destination row back to the next column of the first
     const std::uintptr_t back = kPixel - width * dstStep;
-    std::uintptr_t entry = ZR_PIXEL_BYTES * skipped + (ZR_ARM_STATE || ZR_THUMB_ON_ARM ? 0 : 1);   // bytes in, with Thumb's bit
+    std::uintptr_t entry = ZR_PIXEL_BYTES * skipped + ZR_PIXEL_THUMB_BIT;   // bytes into the sequence
     std::uint32_t t, rows = height;
     asm volatile("adr %[t], 1f\n\t"
                  ZR_PIXEL_ENTRY
@@ -439,6 +444,7 @@ __attribute__((noinline)) ZR_ARM_CODE void transposePixelRows(
 }
 #undef ZR_PIXEL_MOVE
 #undef ZR_PIXEL_BYTES
+#undef ZR_PIXEL_THUMB_BIT
 #undef ZR_PIXEL_ENTRY
 #undef ZR_PIXEL_ROW_END
 #else
@@ -509,8 +515,8 @@ ZR_INLINE void neonQuad(std::uintptr_t& d, std::uintptr_t dstStep, std::uintptr_
 // destination rows 0 to 3, the high ones rows 4 to 7. Square after square
 // along the source rows, the destination pointer going on down from each
 // one's last row to the next one's first.
-ZR_INLINE void neonSideBySideQuads(
-    std::uintptr_t d, std::uintptr_t dstStep, std::uintptr_t next, std::uintptr_t srcStep, std::uint32_t squares)
+ZR_INLINE void neonSideBySideQuads(std::uintptr_t d, std::uintptr_t dstStep, std::uintptr_t next,
+    std::uintptr_t srcStep, std::uint32_t squares)
 {
     std::uintptr_t s;
     asm volatile("1:\n\t"
@@ -734,11 +740,12 @@ struct SideBySideQuads {
     static constexpr bool kStripsInAssembly = true;
 
     // A band of one square's rows, `columns` a multiple of eight.
-    __attribute__((noinline)) static void strips(
-        Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t columns, std::uint32_t)
+    __attribute__((noinline)) static void strips(Pixel16* dst, Stride dstStride, const Pixel16* src,
+        Stride srcStride, std::uint32_t columns, std::uint32_t)
     {
-        neonSideBySideQuads(reinterpret_cast<std::uintptr_t>(dst), std::uintptr_t(dstStride) * sizeof(Pixel16),
-            reinterpret_cast<std::uintptr_t>(src), std::uintptr_t(srcStride) * sizeof(Pixel16), columns / kColumns);
+        constexpr std::uintptr_t kPixel = sizeof(Pixel16);
+        neonSideBySideQuads(reinterpret_cast<std::uintptr_t>(dst), std::uintptr_t(dstStride) * kPixel,
+            reinterpret_cast<std::uintptr_t>(src), std::uintptr_t(srcStride) * kPixel, columns / kColumns);
     }
 };
 #endif

@@ -320,7 +320,8 @@ template <> struct RimSquares<VectorSquares> {
 // kind's rim squares, that are as tall, reaching over the body's first or
 // last rows.
 template <class Kind>
-ZR_INLINE void transposeRim(const Block& b, std::uint32_t x, std::uint32_t columns, std::uint32_t rimRows, bool top)
+ZR_INLINE void transposeRim(
+    const Block& b, std::uint32_t x, std::uint32_t columns, std::uint32_t rimRows, bool top)
 {
     using Rim = typename RimSquares<Kind>::type;
     if constexpr (!std::is_same_v<Rim, Kind>)
@@ -792,7 +793,8 @@ static_assert(kBuildFamily.vectors == bool(ZR_VECTOR_MOVES), "vector squares whe
 static_assert(kBuildFamily.vectors || (kBuildFamily.scalar == ScalarSquares::wordsAnywhere) == kUnalignedWords,
     "words at any pixel where the core loads them");
 #if defined(__arm__)
-static_assert(kBuildFamily.armCode == bool(ZR_ARM_STATE || ZR_THUMB_ON_ARM), "ARM code where the cores run it");
+static_assert(
+    kBuildFamily.armCode == bool(ZR_ARM_STATE || ZR_THUMB_ON_ARM), "ARM code where the cores run it");
 #endif
 static_assert((kBuildFamily.scalar == ScalarSquares::halfwordStrips) == HalfwordSquares::kStripsInAssembly,
     "halfword strips where they are in assembly");
