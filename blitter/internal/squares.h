@@ -353,83 +353,107 @@ void WordSquaresAt<AnyPixel>::strips(
 #endif
 
 // ---------------------------------------------------------------------------
-// Rows of pixels: each source row from y = 0 on, each from left to right,
-// into its destination column, `width` of them at most kPixelRowLength.
-// The moves of a longest row are one sequence written out, entered at the
-// move that leaves the row's, the source pointer moved back by the pixels
-// skipped so that the offsets of those that run fall on the row; each row
-// ends in a jump back to the entry. On 32-bit ARM without vectors, where a
-// pixel takes two instructions (ARM code: a load at an offset and a store
-// that steps the destination by its pitch) or three (Thumb: the step apart),
-// small blocks cost less this way than by squares, and the order is the
-// defined one, which positions that coincide need. Thumb builds for cores
-// that run ARM code too take the ARM code (ZR_THUMB_ON_ARM).
+// Lines of pixels: each source row from y = 0 on, each from left to right,
+// into its destination column, or with Columns, where no turned positions
+// coincide and the order cannot show, each source column into its
+// destination row, so that a block taller than it is wide ends fewer
+// lines. A line has at most kPixelRowLength pixels. The moves of a longest
+// line are one sequence written out, entered at the move that leaves the
+// line's, the pointer on the side that the moves address by offsets moved
+// back by the pixels skipped, so that the offsets of those that run fall on
+// the line; the other side's pointer steps by its pitch. Each line ends in
+// a jump back to the entry. On 32-bit ARM without vectors, where a pixel
+// takes two instructions (ARM code: a load or a store at an offset, and one
+// that steps its pointer by a register) or three (Thumb: the step apart),
+// small blocks cost less this way than by squares, and the rows' order is
+// the defined one, which positions that coincide need. Thumb builds for
+// cores that run ARM code too take the ARM code (ZR_THUMB_ON_ARM).
 
 #if ZR_ARM_STATE || ZR_THUMB_ON_ARM || ZR_THUMB1 || ZR_THUMB2_WORD_STRIPS
 #define ZR_PIXEL_ROWS_IN_ASSEMBLY 1
 #if ZR_ARM_STATE || ZR_THUMB_ON_ARM
 #define ZR_PIXEL_MOVE                                                                                          \
-    "ldrh %[t], [%[s], #.Lzr_at]\n\t"                                                                          \
-    "strh %[t], [%[d]], %[dstStep]\n\t"
+    ".if %c[columns]\n\t"                                                                                      \
+    "ldrh %[t], [%[p]], %[stride]\n\t"                                                                         \
+    "strh %[t], [%[o], #.Lzr_at]\n\t"                                                                          \
+    ".else\n\t"                                                                                                \
+    "ldrh %[t], [%[o], #.Lzr_at]\n\t"                                                                          \
+    "strh %[t], [%[p]], %[stride]\n\t"                                                                         \
+    ".endif\n\t"
 #define ZR_PIXEL_BYTES 8
 #define ZR_PIXEL_THUMB_BIT 0
 #define ZR_PIXEL_ENTRY "add %[entry], %[entry], %[t]\n\t"
-#define ZR_PIXEL_ROW_END                                                                                       \
-    "add %[s], %[s], %[srcStep]\n\t"                                                                           \
-    "add %[d], %[d], %[back]\n\t"                                                                              \
-    "subs %[rows], %[rows], #1\n\t"                                                                            \
+#define ZR_PIXEL_LINE_END                                                                                      \
+    "add %[o], %[o], %[next]\n\t"                                                                              \
+    "add %[p], %[p], %[back]\n\t"                                                                              \
+    "subs %[lines], %[lines], #1\n\t"                                                                          \
     "movne pc, %[entry]"
 #elif ZR_THUMB1
 #define ZR_PIXEL_MOVE                                                                                          \
-    "ldrh %[t], [%[s], #.Lzr_at]\n\t"                                                                          \
-    "strh %[t], [%[d], #0]\n\t"                                                                                \
-    "add %[d], %[dstStep]\n\t"
+    ".if %c[columns]\n\t"                                                                                      \
+    "ldrh %[t], [%[p], #0]\n\t"                                                                                \
+    "add %[p], %[stride]\n\t"                                                                                  \
+    "strh %[t], [%[o], #.Lzr_at]\n\t"                                                                          \
+    ".else\n\t"                                                                                                \
+    "ldrh %[t], [%[o], #.Lzr_at]\n\t"                                                                          \
+    "strh %[t], [%[p], #0]\n\t"                                                                                \
+    "add %[p], %[stride]\n\t"                                                                                  \
+    ".endif\n\t"
 #define ZR_PIXEL_BYTES 6
 #define ZR_PIXEL_THUMB_BIT 1
 #define ZR_PIXEL_ENTRY "add %[entry], %[t]\n\t"
-#define ZR_PIXEL_ROW_END                                                                                       \
-    "add %[s], %[srcStep]\n\t"                                                                                 \
-    "add %[d], %[back]\n\t"                                                                                    \
-    "sub %[rows], #1\n\t"                                                                                      \
+#define ZR_PIXEL_LINE_END                                                                                      \
+    "add %[o], %[next]\n\t"                                                                                    \
+    "add %[p], %[back]\n\t"                                                                                    \
+    "sub %[lines], #1\n\t"                                                                                     \
     "beq 2f\n\t"                                                                                               \
     "mov pc, %[entry]\n"                                                                                       \
     "2:"
 #else
 #define ZR_PIXEL_MOVE                                                                                          \
-    "ldrh.w %[t], [%[s], #.Lzr_at]\n\t"                                                                        \
-    "strh.w %[t], [%[d]]\n\t"                                                                                  \
-    "add.w %[d], %[d], %[dstStep]\n\t"
+    ".if %c[columns]\n\t"                                                                                      \
+    "ldrh.w %[t], [%[p]]\n\t"                                                                                  \
+    "add.w %[p], %[p], %[stride]\n\t"                                                                          \
+    "strh.w %[t], [%[o], #.Lzr_at]\n\t"                                                                        \
+    ".else\n\t"                                                                                                \
+    "ldrh.w %[t], [%[o], #.Lzr_at]\n\t"                                                                        \
+    "strh.w %[t], [%[p]]\n\t"                                                                                  \
+    "add.w %[p], %[p], %[stride]\n\t"                                                                          \
+    ".endif\n\t"
 #define ZR_PIXEL_BYTES 12
 #define ZR_PIXEL_THUMB_BIT 1
 #define ZR_PIXEL_ENTRY "add %[entry], %[entry], %[t]\n\t"
-#define ZR_PIXEL_ROW_END                                                                                       \
-    "add %[s], %[s], %[srcStep]\n\t"                                                                           \
-    "add %[d], %[d], %[back]\n\t"                                                                              \
-    "subs %[rows], %[rows], #1\n\t"                                                                            \
+#define ZR_PIXEL_LINE_END                                                                                      \
+    "add %[o], %[o], %[next]\n\t"                                                                              \
+    "add %[p], %[p], %[back]\n\t"                                                                              \
+    "subs %[lines], %[lines], #1\n\t"                                                                          \
     "it ne\n\t"                                                                                                \
     "bxne %[entry]"
 #endif
 
-// `height` rows of `width` pixels, 1 to kPixelRowLength and 1 or more.
-// Addresses are integers here, so that the moved-back pointer need not
-// point into a buffer. The pixel moves are written out in the text
-// (ZR_THIRTY_TWO_TIMES); in Thumb-2 each in its 32-bit encoding, so that
-// every move takes the same bytes.
-__attribute__((noinline)) ZR_ARM_CODE void transposePixelRows(
+// The lines of a block of `width` by `height` pixels, its source rows or
+// with Columns its source columns, `width` or `height` at most
+// kPixelRowLength. Addresses are integers here, so that the moved-back
+// pointer need not point into a buffer. The pixel moves are written out in
+// the text (ZR_THIRTY_TWO_TIMES); in Thumb-2 each in its 32-bit encoding, so
+// that every move takes the same bytes.
+template <bool Columns>
+ZR_INLINE ZR_ARM_CODE void movePixelLines(
     Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t width, std::uint32_t height)
 {
-    if (copiedSinglePixel(dst, src, width, height))
-        return;
     static_assert(kPixelRowLength == 32, "the moves written out");
     constexpr std::uintptr_t kPixel = sizeof(Pixel16);
-    const std::uintptr_t skipped = kPixelRowLength - width;
-    const std::uintptr_t dstStep = std::uintptr_t(dstStride) * kPixel;
-    std::uintptr_t d = reinterpret_cast<std::uintptr_t>(dst);
-    std::uintptr_t s = reinterpret_cast<std::uintptr_t>(src) - skipped * kPixel;
-    // from past a row's last destination row back to the next column of the first
-    const std::uintptr_t back = kPixel - width * dstStep;
+    const std::uintptr_t dstStep = std::uintptr_t(dstStride) * kPixel, srcStep = std::uintptr_t(srcStride) * kPixel;
+    const std::uint32_t count = Columns ? height : width;   // pixels a line
+    const std::uintptr_t skipped = kPixelRowLength - count;
+    // The side addressed by offsets, moved back, and the side stepped by its pitch.
+    std::uintptr_t o = reinterpret_cast<std::uintptr_t>(Columns ? dst : src) - skipped * kPixel;
+    std::uintptr_t p = Columns ? reinterpret_cast<std::uintptr_t>(src) : reinterpret_cast<std::uintptr_t>(dst);
+    const std::uintptr_t stride = Columns ? srcStep : dstStep, next = Columns ? dstStep : srcStep;
+    // from past a line's last pixel on the stepped side back to the next line's first
+    const std::uintptr_t back = kPixel - count * stride;
     std::uintptr_t entry = ZR_PIXEL_BYTES * skipped + ZR_PIXEL_THUMB_BIT;   // bytes into the sequence
-    std::uint32_t t, rows = height;
+    std::uint32_t t, lines = Columns ? width : height;
     asm volatile("adr %[t], 1f\n\t"
                  ZR_PIXEL_ENTRY
                  "bx %[entry]\n\t"
@@ -437,16 +461,33 @@ __attribute__((noinline)) ZR_ARM_CODE void transposePixelRows(
                  "1:\n\t"
                  ".set .Lzr_at, 0\n\t"
                  ZR_THIRTY_TWO_TIMES(ZR_PIXEL_MOVE ".set .Lzr_at, .Lzr_at + 2\n\t")
-                 ZR_PIXEL_ROW_END
-                 : [d] "+l"(d), [s] "+l"(s), [entry] "+l"(entry), [rows] "+l"(rows), [t] "=&l"(t)
-                 : [dstStep] "r"(dstStep), [srcStep] "r"(std::uintptr_t(srcStride) * kPixel), [back] "r"(back)
+                 ZR_PIXEL_LINE_END
+                 : [o] "+l"(o), [p] "+l"(p), [entry] "+l"(entry), [lines] "+l"(lines), [t] "=&l"(t)
+                 : [stride] "r"(stride), [next] "r"(next), [back] "r"(back), [columns] "n"(Columns)
                  : "cc", "memory");
+}
+
+// `height` rows of `width` pixels, both 1 or more, `width` at most
+// kPixelRowLength: row by row in the defined order, or where no turned
+// positions coincide and the order cannot show, a block at least two rows
+// taller than it is wide, no taller than kPixelRowLength, column by column,
+// whose fewer lines save more than the test of the positions costs.
+__attribute__((noinline)) ZR_ARM_CODE void transposePixelLines(
+    Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t width, std::uint32_t height)
+{
+    if (copiedSinglePixel(dst, src, width, height))
+        return;
+    if (height > width + 1 && height <= kPixelRowLength
+        && !positionsCoincide({width, height, pixelsApart(dstStride), 0}))
+        movePixelLines<true>(dst, dstStride, src, srcStride, width, height);
+    else
+        movePixelLines<false>(dst, dstStride, src, srcStride, width, height);
 }
 #undef ZR_PIXEL_MOVE
 #undef ZR_PIXEL_BYTES
 #undef ZR_PIXEL_THUMB_BIT
 #undef ZR_PIXEL_ENTRY
-#undef ZR_PIXEL_ROW_END
+#undef ZR_PIXEL_LINE_END
 #else
 #define ZR_PIXEL_ROWS_IN_ASSEMBLY 0
 #endif

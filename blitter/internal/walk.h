@@ -533,13 +533,14 @@ __attribute__((noinline)) void transposeGrid(Pixel16* const dst, const Stride ds
 
 // Pixel by pixel, source rows from y = 0 on, each from x = 0 on, the later
 // write winning where positions coincide: rows of up to kPixelRowLength by
-// their moves in assembly where they are, the others by a loop.
+// their moves in assembly where they are (or columns, where the order
+// cannot show), the others by a loop.
 ZR_INLINE void transposePixels(
     Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t width, std::uint32_t height)
 {
 #if ZR_PIXEL_ROWS_IN_ASSEMBLY
     if (width <= kPixelRowLength) {
-        transposePixelRows(dst, dstStride, src, srcStride, width, height);
+        transposePixelLines(dst, dstStride, src, srcStride, width, height);
         return;
     }
 #endif
