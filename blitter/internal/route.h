@@ -273,15 +273,24 @@ ZR_INLINE constexpr Route timedRoute(const Family& f, const BlockShape& b)
 // first, since the smallest blocks are the ones whose calls its cost shows
 // in; pixel by pixel is right for any block, so the product may wrap for a
 // block of 2^32 pixels. Where the cores run ARM code, its pixel rows move a
-// pixel in two instructions, as halfword squares do, with none of their
-// set-up and rims: there a small block that the pixel rows take goes by
-// them, and with vectors a block of at most four 4 x 4 squares.
+// pixel in two instructions, with none of the squares' set-up and rims:
+// there they take the blocks with both sides under
+//
+// | squares     | sides under             |
+// |-------------|-------------------------|
+// | halfwords   | kPixelRowLength (32)    |
+// | words       | 16                      |
+// | vectors     | 8: four 4 x 4 squares   |
+//
+// (a test of the sides' bits OR'ed, the bounds being powers of two).
 ZR_INLINE constexpr bool goesByPixels(const Family& f, const BlockShape& b)
 {
     if (f.vectors)
         return (f.armCode && (b.width | b.height) < 8) || b.width < 4 || b.height < 4 || positionsCoincide(b);
-    if (f.armCode && f.scalar == ScalarSquares::halfwordStrips)
-        return (b.width | b.height) < kPixelRowLength || positionsCoincide(b);   // both sides under it
+    if (f.armCode) {
+        const std::uint32_t sides = f.scalar == ScalarSquares::halfwordStrips ? kPixelRowLength : 16;
+        return (b.width | b.height) < sides || positionsCoincide(b);
+    }
     return b.width * b.height <= kFewPixels || positionsCoincide(b);
 }
 
@@ -299,9 +308,8 @@ ZR_INLINE constexpr bool routePlanned(const Family& f, const BlockShape& b)
 // | turned positions coincide                    | pixels (goesByPixels)               |
 // | with vectors: a side under 4; on cores with  | pixels                              |
 // |   ARM code, both under 8                     |                                     |
-// | without: kFewPixels or fewer; halfword       | pixels                              |
-// |   squares on cores with ARM code: both sides |                                     |
-// |   under kPixelRowLength                      |                                     |
+// | without: kFewPixels or fewer; on cores with  | pixels                              |
+// |   ARM code, both sides under 32 or 16        |                                     |
 // | with vectors: a side under 8                 | a grid of 4 x 4 squares             |
 // | small                                        | with vectors, a grid of 8 x 8       |
 // |                                              | squares; otherwise small            |

@@ -40,13 +40,16 @@ const Case kCases[] = {
     {"2x2 into rows 1 apart", kArmv5, {2, 2, 1, 2}, R(P::pixels, S::none)},
     {"2x2 into rows 1 apart", kX86, {2, 2, 1, 2}, R(P::pixels, S::none)},
     // Small rectangles: one band of 2 x 2 squares without vectors but for
-    // the fewest pixels, which go pixel by pixel, and but for halfword
-    // squares where the cores run ARM code, whose pixel rows take blocks
-    // with both sides under 32; grids with vectors, pixels where a side is
-    // under four, or on cores with ARM code both are under eight.
+    // the fewest pixels, which go pixel by pixel, and but where the cores
+    // run ARM code, whose pixel rows take blocks with both sides under 32
+    // (halfword squares) or 16 (word squares); grids with vectors, pixels
+    // where a side is under four, or on cores with ARM code both are under
+    // eight.
     {"1x1", kArmv5, {1, 1, 480, 1}, R(P::pixels, S::none)},
-    {"4x8", kArmv7a, {4, 8, 480, 4}, R(P::pixels, S::none)},
-    {"3x11", kArmv7a, {3, 11, 480, 3}, R(P::small, S::wordsAnywhere, 32, 64)},
+    {"4x8", kArmv7m, {4, 8, 480, 4}, R(P::pixels, S::none)},
+    {"3x11", kArmv7m, {3, 11, 480, 3}, R(P::small, S::wordsAnywhere, 32, 64)},
+    {"3x11", kArmv7a, {3, 11, 480, 3}, R(P::pixels, S::none)},
+    {"16x11", kArmv7a, {16, 11, 480, 16}, R(P::small, S::wordsAnywhere, 32, 64)},
     {"1x1", kArmv7aNeon, {1, 1, 480, 1}, R(P::pixels, S::none)},
     {"8x8", kArmv6m, {8, 8, 480, 8}, R(P::small, S::halfwords, 32, 64)},
     {"31x17", kArmv4t, {31, 17, 480, 31}, R(P::pixels, S::none)},
