@@ -109,7 +109,10 @@ struct Family {
     DataCache caches[kMostCaches];
     std::uint32_t cacheCount;
     ScalarSquares scalar;
-    bool armCode;   // the cores run ARM code, whatever the build's instruction set
+    // Instructions a pixel of the pixel rows in assembly (squares.h): 2 where
+    // the cores run ARM code, whatever the build's instruction set, 3 in
+    // Thumb code alone; 0 where they are a loop in C.
+    std::uint8_t pixelMoves;
     bool vectors;   // 8 x 8 and 4 x 4 squares in vector registers
     bool vectorPairs;   // 8 x 16 blocks of two vector squares (NEON)
     // Planned by what runs fastest on the cores, which can be timed, rather
@@ -144,24 +147,21 @@ struct Family {
     }
 };
 
-constexpr Family kArmv4t {"ARMv4T", {kArm920t}, 1, ScalarSquares::halfwordStrips, true, false, false};
+constexpr Family kArmv4t {"ARMv4T", {kArm920t}, 1, ScalarSquares::halfwordStrips, 2, false, false};
 constexpr Family kArmv5 {"ARMv5TE", {kArm926, kCortexA7, kCortexM7Cache, kCortexA15}, 4,
-    ScalarSquares::halfwordStrips, true, false, false};
+    ScalarSquares::halfwordStrips, 2, false, false};
 constexpr Family kArmv6 {"ARMv6", {kArm926, kCortexA7, kCortexM7Cache, kCortexA15}, 4,
-    ScalarSquares::wordsAnywhere, true, false, false};
+    ScalarSquares::wordsAnywhere, 2, false, false};
 constexpr Family kArmv7a {"ARMv7-A", {kCortexA7, kCortexM7Cache, kCortexA15}, 3, ScalarSquares::wordsAnywhere,
-    true, false, false};
+    2, false, false};
 constexpr Family kArmv7aNeon {"ARMv7-A with NEON", {kCortexA7, kCortexM7Cache, kCortexA15}, 3,
-    ScalarSquares::wordsAnywhere, true, true, true};
-constexpr Family kArmv6m {"ARMv6-M", {}, 0, ScalarSquares::halfwordStrips, false, false, false};
-constexpr Family kArmv7m {"ARMv7-M", {}, 0, ScalarSquares::wordsAnywhere, false, false, false};
-constexpr Family kCortexM7 {
-    "Cortex-M7", {kCortexM7Cache}, 1, ScalarSquares::wordsAnywhere, false, false, false};
-constexpr Family kX86 {
-    "x86 with SSE2", {kX86Level1}, 1, ScalarSquares::wordsAnywhere, false, true, false, true};
-constexpr Family kX86Scalar {
-    "x86 without SSE2", {kX86Level1}, 1, ScalarSquares::wordsAnywhere, false, false, false};
-constexpr Family kOther {"other", {kX86Level1}, 1, ScalarSquares::wordsOrHalfwords, false, false, false};
+    ScalarSquares::wordsAnywhere, 2, true, true};
+constexpr Family kArmv6m {"ARMv6-M", {}, 0, ScalarSquares::halfwordStrips, 3, false, false};
+constexpr Family kArmv7m {"ARMv7-M", {}, 0, ScalarSquares::wordsAnywhere, 3, false, false};
+constexpr Family kCortexM7 {"Cortex-M7", {kCortexM7Cache}, 1, ScalarSquares::wordsAnywhere, 3, false, false};
+constexpr Family kX86 {"x86 with SSE2", {kX86Level1}, 1, ScalarSquares::wordsAnywhere, 0, true, false, true};
+constexpr Family kX86Scalar {"x86 without SSE2", {kX86Level1}, 1, ScalarSquares::wordsAnywhere, 0, false, false};
+constexpr Family kOther {"other", {kX86Level1}, 1, ScalarSquares::wordsOrHalfwords, 0, false, false};
 
 // Whether `cache` keeps `Rows` rows, a power of two, that are `strideBytes`
 // apart. Rows a little off a multiple of a line apart, as 4,098 bytes are,

@@ -268,29 +268,42 @@ ZR_INLINE constexpr Route timedRoute(const Family& f, const BlockShape& b)
 
 // ---------------------------------------------------------------------------
 
+// The sides under which a block goes pixel by pixel, by the pixel rows'
+// instructions a pixel (families.h) and the squares they would otherwise
+// take, where the pixel rows cost less than the squares' set-up and rims;
+// 0 for none. Both sides are tested at once, their bits OR'ed, each bound
+// being a power of two.
+//
+// | pixel rows         | squares   | sides under            |
+// |--------------------|-----------|------------------------|
+// | ARM code, 2        | halfwords | kPixelRowLength (32)   |
+// |                    | words     | 16                     |
+// |                    | vectors   | 8: four 4 x 4 squares  |
+// | Thumb code, 3      | halfwords | 16                     |
+// | otherwise          |           | none                   |
+ZR_INLINE constexpr std::uint32_t pixelSides(const Family& f)
+{
+    if (f.pixelMoves == 2)
+        return f.vectors ? 8 : f.scalar == ScalarSquares::halfwordStrips ? kPixelRowLength : 16;
+    return f.pixelMoves == 3 && f.scalar == ScalarSquares::halfwordStrips ? 16 : 0;
+}
+
 // Whether a block goes pixel by pixel: its turned positions coincide, or it
-// is too small for squares. The test that settles the fewest pixels comes
-// first, since the smallest blocks are the ones whose calls its cost shows
-// in; pixel by pixel is right for any block, so the product may wrap for a
-// block of 2^32 pixels. Where the cores run ARM code, its pixel rows move a
-// pixel in two instructions, with none of the squares' set-up and rims:
-// there they take the blocks with both sides under
-//
-// | squares     | sides under             |
-// |-------------|-------------------------|
-// | halfwords   | kPixelRowLength (32)    |
-// | words       | 16                      |
-// | vectors     | 8: four 4 x 4 squares   |
-//
-// (a test of the sides' bits OR'ed, the bounds being powers of two).
+// is too small for squares (pixelSides); in Thumb code, word squares give
+// way only to the fewest pixels and to blocks thinner than four, whose
+// rims cost most. The tests that settle the fewest pixels come first,
+// since the smallest blocks are the ones whose calls their cost shows in;
+// pixel by pixel is right for any block, so the product may wrap for a
+// block of 2^32 pixels.
 ZR_INLINE constexpr bool goesByPixels(const Family& f, const BlockShape& b)
 {
+    const std::uint32_t sides = b.width | b.height;
+    if (sides < pixelSides(f))
+        return true;
     if (f.vectors)
-        return (f.armCode && (b.width | b.height) < 8) || b.width < 4 || b.height < 4 || positionsCoincide(b);
-    if (f.armCode) {
-        const std::uint32_t sides = f.scalar == ScalarSquares::halfwordStrips ? kPixelRowLength : 16;
-        return (b.width | b.height) < sides || positionsCoincide(b);
-    }
+        return b.width < 4 || b.height < 4 || positionsCoincide(b);
+    if (f.pixelMoves == 3 && (b.width < 4 || b.height < 4) && sides < kPixelRowLength)
+        return true;
     return b.width * b.height <= kFewPixels || positionsCoincide(b);
 }
 
@@ -306,10 +319,10 @@ ZR_INLINE constexpr bool routePlanned(const Family& f, const BlockShape& b)
 // | the block                                    | route                               |
 // |----------------------------------------------|-------------------------------------|
 // | turned positions coincide                    | pixels (goesByPixels)               |
-// | with vectors: a side under 4; on cores with  | pixels                              |
-// |   ARM code, both under 8                     |                                     |
-// | without: kFewPixels or fewer; on cores with  | pixels                              |
-// |   ARM code, both sides under 32 or 16        |                                     |
+// | both sides under pixelSides                  | pixels                              |
+// | with vectors: a side under 4                 | pixels                              |
+// | without: kFewPixels or fewer; in Thumb code, | pixels                              |
+// |   word squares: a side under 4, both under 32|                                     |
 // | with vectors: a side under 8                 | a grid of 4 x 4 squares             |
 // | small                                        | with vectors, a grid of 8 x 8       |
 // |                                              | squares; otherwise small            |

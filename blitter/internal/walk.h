@@ -794,8 +794,8 @@ static_assert(kBuildFamily.vectors == bool(ZR_VECTOR_MOVES), "vector squares whe
 static_assert(kBuildFamily.vectors || (kBuildFamily.scalar == ScalarSquares::wordsAnywhere) == kUnalignedWords,
     "words at any pixel where the core loads them");
 #if defined(__arm__)
-static_assert(
-    kBuildFamily.armCode == bool(ZR_ARM_STATE || ZR_THUMB_ON_ARM), "ARM code where the cores run it");
+static_assert((kBuildFamily.pixelMoves == 2) == bool(ZR_ARM_STATE || ZR_THUMB_ON_ARM),
+    "pixel rows in ARM code where the cores run it");
 #endif
 static_assert((kBuildFamily.scalar == ScalarSquares::halfwordStrips) == HalfwordSquares::kStripsInAssembly,
     "halfword strips where they are in assembly");
