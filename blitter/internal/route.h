@@ -289,21 +289,16 @@ ZR_INLINE constexpr std::uint32_t pixelSides(const Family& f)
 }
 
 // Whether a block goes pixel by pixel: its turned positions coincide, or it
-// is too small for squares (pixelSides); in Thumb code, word squares give
-// way only to the fewest pixels and to blocks thinner than four, whose
-// rims cost most. The tests that settle the fewest pixels come first,
-// since the smallest blocks are the ones whose calls their cost shows in;
-// pixel by pixel is right for any block, so the product may wrap for a
-// block of 2^32 pixels.
+// is too small for squares (pixelSides, and otherwise kFewPixels). The
+// tests that settle the fewest pixels come first, since the smallest blocks
+// are the ones whose calls their cost shows in; pixel by pixel is right for
+// any block, so the product may wrap for a block of 2^32 pixels.
 ZR_INLINE constexpr bool goesByPixels(const Family& f, const BlockShape& b)
 {
-    const std::uint32_t sides = b.width | b.height;
-    if (sides < pixelSides(f))
+    if ((b.width | b.height) < pixelSides(f))
         return true;
     if (f.vectors)
         return b.width < 4 || b.height < 4 || positionsCoincide(b);
-    if (f.pixelMoves == 3 && (b.width < 4 || b.height < 4) && sides < kPixelRowLength)
-        return true;
     return b.width * b.height <= kFewPixels || positionsCoincide(b);
 }
 
@@ -321,8 +316,7 @@ ZR_INLINE constexpr bool routePlanned(const Family& f, const BlockShape& b)
 // | turned positions coincide                    | pixels (goesByPixels)               |
 // | both sides under pixelSides                  | pixels                              |
 // | with vectors: a side under 4                 | pixels                              |
-// | without: kFewPixels or fewer; in Thumb code, | pixels                              |
-// |   word squares: a side under 4, both under 32|                                     |
+// | without vectors: kFewPixels or fewer         | pixels                              |
 // | with vectors: a side under 8                 | a grid of 4 x 4 squares             |
 // | small                                        | with vectors, a grid of 8 x 8       |
 // |                                              | squares; otherwise small            |

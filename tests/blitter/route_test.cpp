@@ -42,20 +42,18 @@ const Case kCases[] = {
     // Small rectangles: one band of 2 x 2 squares without vectors but for
     // the fewest pixels, which go pixel by pixel, and but for the blocks
     // that the pixel rows take: in ARM code with both sides under 32
-    // (halfword squares) or 16 (word squares), in Thumb code under 16
-    // (halfword squares) or thinner than four (word squares); grids with
-    // vectors, pixels where a side is under four, or in ARM code both are
-    // under eight.
+    // (halfword squares) or 16 (word squares), in Thumb-1 code under 16;
+    // grids with vectors, pixels where a side is under four, or in ARM code
+    // both are under eight.
     {"1x1", kArmv5, {1, 1, 480, 1}, R(P::pixels, S::none)},
     {"4x8", kArmv7m, {4, 8, 480, 4}, R(P::pixels, S::none)},
-    {"5x11", kArmv7m, {5, 11, 480, 5}, R(P::small, S::wordsAnywhere, 32, 64)},
+    {"3x11", kArmv7m, {3, 11, 480, 3}, R(P::small, S::wordsAnywhere, 32, 64)},
     {"3x11", kArmv7a, {3, 11, 480, 3}, R(P::pixels, S::none)},
     {"16x11", kArmv7a, {16, 11, 480, 16}, R(P::small, S::wordsAnywhere, 32, 64)},
     {"1x1", kArmv7aNeon, {1, 1, 480, 1}, R(P::pixels, S::none)},
     {"15x15", kArmv6m, {15, 15, 480, 15}, R(P::pixels, S::none)},
     {"16x8", kArmv6m, {16, 8, 480, 16}, R(P::small, S::halfwords, 32, 64)},
-    {"14x3", kArmv7m, {14, 3, 480, 14}, R(P::pixels, S::none)},
-    {"13x4", kArmv7m, {13, 4, 480, 13}, R(P::small, S::wordsAnywhere, 32, 64)},
+    {"14x3", kArmv7m, {14, 3, 480, 14}, R(P::small, S::wordsAnywhere, 32, 64)},
     {"31x17", kArmv4t, {31, 17, 480, 31}, R(P::pixels, S::none)},
     {"31x17", kArmv5, {31, 17, 480, 31}, R(P::pixels, S::none)},
     {"32x17", kArmv5, {32, 17, 480, 32}, R(P::small, S::halfwords, 32, 64)},
