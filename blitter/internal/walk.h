@@ -547,7 +547,7 @@ ZR_INLINE void transposePixels(
     transposePixelLoop(dst, dstStride, src, srcStride, width, height);
 }
 
-void transposeBlock(
+void transposeBlockOutOfLine(
     Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t width, std::uint32_t height);
 
 // ---------------------------------------------------------------------------
@@ -631,7 +631,7 @@ __attribute__((noinline)) void transposeThroughBuffer(
         else
             forEachRange(ranges, f);
     };
-    forEachBlock(columns, [&](std::uint32_t x, std::uint32_t blockColumns) ZR_INLINE_LAMBDA {
+    forEachBlock(columns, [&](std::uint32_t x, std::uint32_t blockColumns) {
         forEachBlock(rows, [&](std::uint32_t y, std::uint32_t blockRows) ZR_INLINE_LAMBDA {
             const Block block = b.part(x, y, blockColumns, blockRows);
             const std::uint32_t first = Kind::kOverlappingRims ? 0 : std::uint32_t(pixelIndex(block.src) % 2);
@@ -646,7 +646,7 @@ __attribute__((noinline)) void transposeThroughBuffer(
             if (wholeInBuffer<Kind>(buffered))
                 transposeBufferBand<Kind>(block.dst, block.dstStride, buffer);
             else
-                transposeBlock(buffered.dst, buffered.dstStride, buffered.src, buffered.srcStride, blockColumns,
+                transposeBlockOutOfLine(buffered.dst, buffered.dstStride, buffered.src, buffered.srcStride, blockColumns,
                     blockRows);
         });
     });
@@ -750,7 +750,7 @@ __attribute__((noinline)) void transposeThroughRunBuffer(
         forEachRange(rows, [&](std::uint32_t y, std::uint32_t rows) {
             const Block tile = b.part(x, y, columns, rows);
             if (columns < VectorSquares::kColumns || rows < VectorSquares::kRows)
-                transposeBlock(buffer, kRunTileRows, tile.src, srcStride, columns, rows);
+                transposeBlockOutOfLine(buffer, kRunTileRows, tile.src, srcStride, columns, rows);
             else if constexpr (Avx2)
                 fillRunBufferAvx2<Streamed>(buffer, tile.src, srcStride, columns, rows);
             else
@@ -917,6 +917,14 @@ ZR_INLINE void transposeBlock(
     const Route route = chooseRoute(kBuildFamily, shape);
     traceRoute(shape, route);
     followRoute(route, dst, dstStride, src, srcStride, width, height);
+}
+
+// transposeBlock out of line, for the blocks that the buffers' walks cut
+// short at a block's edges, so that those walks' own code stays small.
+__attribute__((noinline)) void transposeBlockOutOfLine(
+    Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t width, std::uint32_t height)
+{
+    transposeBlock(dst, dstStride, src, srcStride, width, height);
 }
 
 }   // namespace
