@@ -539,7 +539,9 @@ ZR_INLINE Pixel16* copyLine64(Pixel16* dst, const Pixel16* src)
 // `rows` such lines, `srcStride` pixels apart in the source and packed in
 // `dst`, which is at a multiple of 64 bytes. On NEON a loop written out,
 // which steps the source by its pitch with the load of a line's second
-// half and stores each line whole, eight registers at once.
+// half. The stores are four registers each, with their alignment said,
+// where a store-multiple of a line's eight registers is slower on
+// out-of-order cores.
 inline void copyLines64(Pixel16* dst, const Pixel16* src, Stride srcStride, std::uint32_t rows)
 {
 #if defined(__ARM_NEON)
@@ -550,7 +552,8 @@ inline void copyLines64(Pixel16* dst, const Pixel16* src, Stride srcStride, std:
                  "beq 2f\n\t"
                  "vld1.64 {d16-d19}, [%[src]]!\n\t"
                  "vld1.64 {d20-d23}, [%[src]], %[step]\n\t"
-                 "vstmia %[dst]!, {d16-d23}\n\t"
+                 "vst1.64 {d16-d19}, [%[dst] :128]!\n\t"
+                 "vst1.64 {d20-d23}, [%[dst] :128]!\n\t"
                  "subs %[rows], %[rows], #1\n\t"
                  "beq 3f\n"
                  "2:\n\t"
@@ -558,8 +561,10 @@ inline void copyLines64(Pixel16* dst, const Pixel16* src, Stride srcStride, std:
                  "vld1.64 {d20-d23}, [%[src]], %[step]\n\t"
                  "vld1.64 {d24-d27}, [%[src]]!\n\t"
                  "vld1.64 {d28-d31}, [%[src]], %[step]\n\t"
-                 "vstmia %[dst]!, {d16-d23}\n\t"
-                 "vstmia %[dst]!, {d24-d31}\n\t"
+                 "vst1.64 {d16-d19}, [%[dst] :128]!\n\t"
+                 "vst1.64 {d20-d23}, [%[dst] :128]!\n\t"
+                 "vst1.64 {d24-d27}, [%[dst] :128]!\n\t"
+                 "vst1.64 {d28-d31}, [%[dst] :128]!\n\t"
                  "subs %[rows], %[rows], #2\n\t"
                  "bne 2b\n"
                  "3:"
