@@ -354,8 +354,8 @@ ZR_INLINE void transposeRimRows(const Block& b, const Range& rows, std::uint32_t
 // Asks for `count` lines, `step` pixels apart from `first` on, ahead of
 // their loads and stores. On 32-bit ARM from ARMv5TE on, four a turn in
 // assembly, at register offsets of one, two and three steps from one
-// pointer: seven instructions, where GCC's own loops spend four a line at
-// -O2 and -Os.
+// pointer: seven instructions for four lines, where GCC's own loops spend
+// four a line at -O2 and -Os.
 ZR_INLINE void fetchLines(const Pixel16* first, Stride step, std::uint32_t count)
 {
 #if defined(__arm__) && ZR_CAN_PREFETCH
@@ -606,9 +606,11 @@ template <class Kind> ZR_INLINE bool wholeInBuffer(const Block& buffered)
 // into the buffer, for squares of words every row at the place in a word of
 // its first row in the source, and turned out of it: a whole block that the
 // kind's squares cover by one band of the buffer's constant pitch, the
-// others by their own route. Column by column, each from the top down, so
-// that destination lines a block leaves part written are still cached when
-// the block below it completes them.
+// others by their own route (out of line, which keeps the walk of a
+// column's blocks small enough to be inline, with no call a block). Column
+// by column, each from the top down, so that destination lines a block
+// leaves part written are still cached when the block below it completes
+// them.
 template <class Kind>
 __attribute__((noinline)) void transposeThroughBuffer(
     Pixel16* dst, Stride dstStride, const Pixel16* src, Stride srcStride, std::uint32_t width, std::uint32_t height)
@@ -646,8 +648,8 @@ __attribute__((noinline)) void transposeThroughBuffer(
             if (wholeInBuffer<Kind>(buffered))
                 transposeBufferBand<Kind>(block.dst, block.dstStride, buffer);
             else
-                transposeBlockOutOfLine(buffered.dst, buffered.dstStride, buffered.src, buffered.srcStride, blockColumns,
-                    blockRows);
+                transposeBlockOutOfLine(buffered.dst, buffered.dstStride, buffered.src, buffered.srcStride,
+                    blockColumns, blockRows);
         });
     });
 }
